@@ -1,0 +1,46 @@
+#include "category/category_code.h"
+
+#include "textio/text.h"
+#include "textio/text_files.h"
+
+namespace novrak {
+
+std::size_t find_last(std::string_view text, char c) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(c); at != std::string_view::npos; at = text.find(c, at + 1)) {
+    found = at + 1;
+  }
+  return found;
+}
+
+std::string split_path(std::string_view path_as_given) {
+  const std::string upper = upper_cased(path_as_given);
+  const std::string_view path = strip_trailing(upper, '\\');
+  if (path.empty()) return {};
+  std::size_t start;  // 1-based
+  if (std::size_t backslash = find_last(path, '\\'); backslash > 0) {
+    start = backslash + 1;
+  } else {
+    start = (path.size() >= 2 && path[1] == ':') ? 3 : 1;
+  }
+  std::size_t dot = path.find('.');
+  dot = (dot == std::string_view::npos) ? path.size() + 1 : dot + 1;
+  if (start > path.size() || start > dot) return {};
+  return std::string(path.substr(start - 1, dot - start));
+}
+
+CategoryCode category_code(std::string_view header, int category_column) {
+  if (category_column <= 0) return {};
+  const std::size_t marker = header.find(kCategoryMarker);
+  if (marker == std::string_view::npos) return {};
+  std::string code = split_path(header.substr(marker + kCategoryMarker.size())).substr(0, 3);
+  code.resize(3, kBlank);
+  return code;
+}
+
+void write_header_line(TextFiles& files, int channel, std::string_view header) {
+  files.write_text(channel, " ", false);
+  files.write_text(channel, header, true);
+}
+
+}  // namespace novrak

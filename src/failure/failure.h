@@ -1,0 +1,89 @@
+// Failures of the run. Every operation that fails throws one Failure: the
+// failure number, the label of the step in which it arose and the location of
+// the raising call. Only the traps and the top of the program catch it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string_view>
+
+namespace novrak {
+
+// The number of a failure; its values are the numbers the messages show.
+enum class FailureCode : std::uint16_t {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kTypeMismatch = 13,
+  kOutOfStringSpace = 14,
+  kDeviceFault = 25,
+  kBadFileNameOrNumber = 52,
+  kFileNotFound = 53,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kAdvancedFeatureUnavailable = 73,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+// The message text of a failure number; "Unprintable error" for numbers
+// without a text of their own.
+std::string_view failure_text(FailureCode code);
+
+// Which step of the program was running when a failure arose.
+using StepLabel = std::uint16_t;
+namespace step {
+constexpr StepLabel kDriver = 0;
+constexpr StepLabel kScanBody = 4;
+constexpr StepLabel kScanWrite = 5;
+constexpr StepLabel kConfigurationHandler = 40000;
+constexpr StepLabel kMasterHandler = 40010;
+constexpr StepLabel kScanHandler = 40020;
+constexpr StepLabel kNotFoundHandler = 40100;
+constexpr StepLabel kStripTrailing = 108;
+}  // namespace step
+
+// The label that failures raised from now on carry. The driver and the scan
+// pass set it as they move from step to step; it starts at step::kDriver.
+StepLabel current_step_label();
+void set_step_label(StepLabel label);
+
+// Identifies the raising call in the unhandled-failure report: a 16-bit hash
+// of the source file's name and the line number. Stable from build to build.
+struct CodeLocation {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  static CodeLocation of(const std::source_location& where);
+};
+
+class Failure : public std::exception {
+ public:
+  Failure(FailureCode code, StepLabel label, CodeLocation location)
+      : code_(code), label_(label), location_(location) {}
+
+  FailureCode code() const { return code_; }
+  int number() const { return static_cast<int>(code_); }
+  StepLabel label() const { return label_; }
+  CodeLocation location() const { return location_; }
+  const char* what() const noexcept override;
+
+ private:
+  FailureCode code_;
+  StepLabel label_;
+  CodeLocation location_;
+};
+
+// Throws a Failure with the current step label and the caller's location.
+[[noreturn]] void raise_failure(FailureCode code,
+                                std::source_location where = std::source_location::current());
+
+}  // namespace novrak

@@ -1,0 +1,25 @@
+// The command line: the switches /B and /SHARE, found by plain text search
+// anywhere in the command tail and removed, and the configuration file name,
+// which is what remains.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace novrak {
+
+constexpr std::string_view kDefaultConfigurationName = "NOVRAK.CFG";
+
+struct CommandLine {
+  bool batch = false;
+  bool share = false;
+  std::string configuration_name{kDefaultConfigurationName};
+};
+
+// `tail` is the command tail as command_tail gives it (upper-cased). Only the
+// first "/B" and the first "/SHARE" count. The remaining text loses its
+// leading blanks; when nothing is left the default name stays. Trailing
+// blanks stay ("MY.CFG /B" names "MY.CFG ").
+CommandLine parse_command_line(std::string_view tail);
+
+}  // namespace novrak

@@ -1,0 +1,62 @@
+// The console: the operator's screen and keyboard. In screen mode (standard
+// output is a terminal) it keeps its own model of the cursor (row, column,
+// wrap-pending) and makes the terminal follow it with ANSI sequences; in
+// stream mode (standard output redirected) every character is one byte of the
+// output stream. Owns every escape sequence the program writes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace novrak {
+
+class Console {
+ public:
+  // Decides the modes and the size once, from the given descriptors. In screen
+  // mode the terminal is prepared (scrolling region, cursor position query).
+  static std::unique_ptr<Console> open(int input_fd = 0, int output_fd = 1);
+  virtual ~Console() = default;
+
+  // Each is one item for the fit rule: when it is longer than the room left on
+  // the row and the cursor is not in column 1, the line is ended first.
+  virtual void put_text(std::string_view text) = 0;
+  virtual void put_line(std::string_view text) = 0;
+  // A number in the console number format: sign (blank or "-"), digits, blank.
+  virtual void put_number(std::int16_t number) = 0;
+  virtual void put_number_line(std::int16_t number) = 0;
+  virtual void end_line() = 0;
+
+  // The cursor column, 1 to W; 1 in the wrap-pending state.
+  virtual int cursor_column() const = 0;
+  // True when nothing more fits on the cursor's row: the cursor is in the
+  // last column or wrap-pending.
+  virtual bool row_full() const = 0;
+  // Moves the cursor to a column of its row; fails with 5 outside 1 to W.
+  virtual void move_to_column(int column) = 0;
+  virtual int width() const = 0;
+
+  // Writes the question and "? ", reads one reply line and parses it; asks
+  // again after "Redo from start". Ctrl+C ends the run through the break path.
+  // Stream input that ends before a CR fails with 62.
+  virtual std::string ask_reply(std::string_view question) = 0;
+
+  // The break path's text: "*Break*" where the cursor stands.
+  virtual void put_break() = 0;
+  // Writes bytes to standard output outside the console layer (after pending
+  // console output), as the unhandled-failure report needs.
+  virtual void write_raw(std::string_view bytes) = 0;
+  // True when neither standard input nor standard output is redirected.
+  virtual bool interactive() const = 0;
+  // CR LF, "Hit any key to return to system", a short pause, typed-ahead keys
+  // discarded, one key read without echo, CR LF.
+  virtual void key_prompt() = 0;
+
+  // Sends pending output on; done before every read and at the end.
+  virtual void flush() = 0;
+  // Puts the terminal back as it was at start. Idempotent.
+  virtual void restore() = 0;
+};
+
+}  // namespace novrak

@@ -1,0 +1,58 @@
+// Shared helpers for tests: a scoped temporary directory, whole-file reads and
+// writes, and a runner that starts a program and collects what it printed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace novrak::testing {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with its contents when
+// the object goes out of scope.
+class ScopedTempDir {
+ public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string file(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` to `path`, creating parent directories as needed.
+void write_file(const std::string& path, std::string_view bytes);
+// The file's bytes; std::nullopt when it does not exist.
+std::optional<std::string> read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// Text with every "\n" turned into CR LF, for writing list files readably.
+std::string crlf(std::string_view text);
+
+struct ProcessResult {
+  int exit_status = -1;  // the exit status, or 128 + signal number
+  std::string output;    // standard output
+  std::string errors;    // standard error
+};
+
+struct ProcessOptions {
+  std::string working_directory;
+  // Standard input's bytes; std::nullopt gives /dev/null.
+  std::optional<std::string> input;
+  // Maximum file size (RLIMIT_FSIZE) for the child, in bytes.
+  std::optional<long> file_size_limit;
+  double timeout_seconds = 60;
+};
+
+// Runs `program` with `arguments`, standard input, output and error
+// redirected (never a terminal), and waits for it to end.
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
+                          const ProcessOptions& options);
+
+}  // namespace novrak::testing
