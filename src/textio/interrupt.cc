@@ -3,6 +3,9 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "failure/run_end.h"
+#include "textio/console.h"
+
 namespace novrak {
 namespace {
 
@@ -25,5 +28,11 @@ void install_interrupt_handlers() {
 }
 
 bool interrupt_requested() { return g_interrupted != 0; }
+
+void break_if_interrupted(Console& console) {
+  if (!interrupt_requested()) return;
+  console.put_break();
+  end_run(ExitStatus::kInterrupted, true);
+}
 
 }  // namespace novrak

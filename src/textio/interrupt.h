@@ -11,4 +11,10 @@ void install_interrupt_handlers();
 
 bool interrupt_requested();
 
+class Console;
+
+// The break path when an interrupt is pending: "*Break*" where the cursor
+// stands, then the run ends with exit status 130 and the key prompt.
+void break_if_interrupted(Console& console);
+
 }  // namespace novrak

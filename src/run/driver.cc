@@ -1,0 +1,140 @@
+#include "run/driver.h"
+
+#include <string>
+
+#include "category/category_code.h"
+#include "failure/failure.h"
+#include "failure/run_end.h"
+#include "failure/trap.h"
+#include "run/configuration.h"
+#include "run/run_settings.h"
+#include "run/summary.h"
+#include "scan/name_index.h"
+#include "scan/scan_pass.h"
+#include "textio/console.h"
+#include "textio/interrupt.h"
+#include "textio/text_files.h"
+
+namespace novrak {
+namespace {
+
+constexpr std::string_view kMissingConfiguration = "Missing configuration file ";
+constexpr std::string_view kMissingMaster = "Missing master file list ";
+constexpr std::string_view kIndexing = "Indexing ";
+constexpr std::string_view kProcessing = "Processing BBS list ";
+constexpr std::string_view kSkipping = " not found - skipping";
+
+[[noreturn]] void report_missing(Console& console, std::string_view message,
+                                 std::string_view name) {
+  console.put_text(message);
+  console.put_line(name);
+  end_run(ExitStatus::kFailure);
+}
+
+class Run {
+ public:
+  Run(TextFiles& files, Console& console, const CommandLine& command_line)
+      : files_(files), console_(console) {
+    settings_.batch = command_line.batch;
+    settings_.share = command_line.share;
+    settings_.configuration_name = command_line.configuration_name;
+  }
+
+  void read_configuration_file() {
+    const bool shared = settings_.share;
+    run_trapped(
+        Trap::kConfiguration,
+        [&] { files_.open_input(kInputChannel, settings_.configuration_name, shared); },
+        [&](const Failure&) {
+          report_missing(console_, kMissingConfiguration, settings_.configuration_name);
+        });
+    read_configuration(files_, kInputChannel, settings_);
+    files_.close_channel(kInputChannel);
+  }
+
+  void index_master_list() {
+    run_trapped(
+        Trap::kMaster,
+        [&] {
+          file_being_read_ = settings_.master_name;
+          files_.open_input(kInputChannel, settings_.master_name, settings_.share);
+        },
+        [&](const Failure&) { report_missing(console_, kMissingMaster, settings_.master_name); });
+    console_.put_line("");
+    console_.put_text(kIndexing);
+    console_.put_text(settings_.master_name);
+    ScanPass pass;
+    pass.mode = ScanMode::kIndexing;
+    pass.start_column = settings_.master_start_column;
+    pass.file_being_read = file_being_read_;
+    pass.new_files_name = settings_.new_files_name;
+    scan_list(files_, console_, index_, pass, total_new_entries_);
+  }
+
+  void compare_lists() {
+    files_.open_output(kOutputChannel, settings_.new_files_name);
+    total_new_entries_ = 0;
+    for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
+      break_if_interrupted(console_);
+      compare_list(settings_.lists[i]);
+    }
+  }
+
+  const RunSettings& settings() const { return settings_; }
+
+ private:
+  void compare_list(const ListEntry& list) {
+    console_.put_text(kProcessing);
+    console_.put_text(list.path);
+    std::int16_t start_column = 1;
+    run_trapped(
+        Trap::kNotFound,
+        [&] {
+          file_being_read_ = list.path;
+          start_column = list.start_column;
+          files_.open_input(kInputChannel, list.path, true);
+        },
+        [&](const Failure& failure) { open_failure_ = static_cast<std::int16_t>(failure.number()); });
+    if (open_failure_ > 0) {
+      open_failure_ = 0;
+      console_.put_line(kSkipping);
+      return;
+    }
+    CategoryCode code;
+    if (!list.header.empty()) {
+      write_header_line(files_, kOutputChannel, list.header);
+      code = category_code(list.header, settings_.category_column);
+    }
+    ScanPass pass;
+    pass.mode = ScanMode::kComparing;
+    pass.start_column = start_column;
+    pass.category_code = code;
+    pass.category_column = settings_.category_column;
+    pass.file_being_read = file_being_read_;
+    pass.new_files_name = settings_.new_files_name;
+    scan_list(files_, console_, index_, pass, total_new_entries_);
+  }
+
+  TextFiles& files_;
+  Console& console_;
+  RunSettings settings_;
+  NameIndex index_;
+  std::string file_being_read_;
+  std::int16_t total_new_entries_ = 0;
+  std::int16_t open_failure_ = 0;
+};
+
+}  // namespace
+
+void run_stages(TextFiles& files, Console& console, const CommandLine& command_line) {
+  Run run(files, console, command_line);
+  run.read_configuration_file();
+  show_summary(console, run.settings());
+  confirm_run(console, run.settings());
+  break_if_interrupted(console);
+  run.index_master_list();
+  run.compare_lists();
+  break_if_interrupted(console);
+}
+
+}  // namespace novrak

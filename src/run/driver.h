@@ -1,0 +1,17 @@
+// The run, stage by stage: configuration, summary and confirmation, the
+// master list indexed, the new-files list created, each BBS list compared.
+#pragma once
+
+#include "run/command_line.h"
+
+namespace novrak {
+
+class Console;
+class TextFiles;
+
+// Runs every stage once, in order, and returns after the last list. Every
+// other ending (abort, a trap's message, the break path) throws RunEnded; a
+// failure no trap takes throws Failure.
+void run_stages(TextFiles& files, Console& console, const CommandLine& command_line);
+
+}  // namespace novrak

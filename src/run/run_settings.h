@@ -1,0 +1,35 @@
+// The settings of one run, filled with defaults, then by the command line and
+// the configuration file. The list table's slot 0 only catches a /HEADER= or
+// /DIRSTARTCOL= written before the first /ADDLIST=; slots 1 to list_count()
+// hold the configured lists in configuration order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/command_line.h"
+
+namespace novrak {
+
+// One configured BBS list.
+struct ListEntry {
+  std::string path;    // upper-cased, trimmed, may be empty
+  std::string header;  // upper-cased, trimmed, may be empty
+  std::int16_t start_column = 1;
+};
+
+struct RunSettings {
+  std::string configuration_name{kDefaultConfigurationName};
+  bool batch = false;
+  bool share = false;
+  std::string master_name = "UPLOADS.DIR";
+  std::int16_t master_start_column = 1;
+  std::string new_files_name = "NEWFILES.DIR";
+  std::int16_t category_column = 0;  // 0 or less: no category codes
+  std::vector<ListEntry> lists = {ListEntry{"", "", 0}};
+
+  std::int16_t list_count() const { return static_cast<std::int16_t>(lists.size() - 1); }
+};
+
+}  // namespace novrak
