@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "run/program.h"
+
+int main(int argc, char** argv) { return novrak::run_program(argc, argv); }

@@ -1,0 +1,85 @@
+#include "run/program.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "failure/failure.h"
+#include "failure/run_end.h"
+#include "failure/unhandled_report.h"
+#include "run/command_line.h"
+#include "run/driver.h"
+#include "run/usage.h"
+#include "textio/console.h"
+#include "textio/interrupt.h"
+#include "textio/posix_file_system.h"
+#include "textio/text_files.h"
+
+namespace novrak {
+namespace {
+
+void write_standard_output(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Help and version answer only a command tail that is exactly the request, so
+// every other tail still names a configuration file.
+bool answer_information_request(std::string_view tail) {
+  if (tail == "/?" || tail == "--HELP") {
+    write_standard_output(kUsageText);
+    return true;
+  }
+  if (tail == "--VERSION") {
+    write_standard_output(std::string(kVersionText) + "\n");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int run_program(int argc, const char* const* argv, FileSystem& file_system, Console& console) {
+  TextFiles files(file_system);
+  ExitStatus status = ExitStatus::kSuccess;
+  try {
+    bool key_prompt = false;
+    try {
+      run_stages(files, console, parse_command_line(command_tail(argc, argv)));
+      set_step_label(step::kDriver);
+    } catch (const RunEnded& ending) {
+      status = ending.status;
+      key_prompt = ending.key_prompt;
+    }
+    files.close_all();
+    console.flush();
+    if (key_prompt && console.interactive()) console.key_prompt();
+  } catch (const Failure& failure) {
+    // A failure no trap takes, a failure inside a handler, or one while the
+    // files were closed at the end.
+    console.write_raw(unhandled_report(failure));
+    try {
+      files.close_all();
+    } catch (const Failure&) {
+      // The channel that failed to close has been freed; nothing is left to report.
+    }
+    if (console.interactive()) console.key_prompt();
+    status = ExitStatus::kFailure;
+  }
+  console.flush();
+  console.restore();
+  return static_cast<int>(status);
+}
+
+int run_program(int argc, const char* const* argv) {
+  if (answer_information_request(command_tail(argc, argv))) return 0;
+  install_interrupt_handlers();
+  PosixFileSystem file_system;
+  const auto console = Console::open(STDIN_FILENO, STDOUT_FILENO);
+  return run_program(argc, argv, file_system, *console);
+}
+
+}  // namespace novrak

@@ -1,0 +1,42 @@
+// A fixture for end-to-end runs of the built novrak binary in a fresh
+// temporary directory, with helpers that spell out the console's fixed texts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace novrak::testing {
+
+struct SummaryValues {
+  std::string configuration = "NOVRAK.CFG";
+  std::string master = "UPLOADS.DIR";
+  std::string start_column = " 1 ";
+  std::string list_count = " 0 ";
+  std::string new_files = "NEWFILES.DIR";
+  std::string category = " <none>";
+};
+
+// The banner and summary as written to a stream, CR LF line ends.
+std::string summary_text(const SummaryValues& values = {});
+
+class NovrakRun : public ::testing::Test {
+ protected:
+  // Writes `text` into the run's directory with every "\n" turned into CR LF.
+  void put(const std::string& name, std::string_view text) const;
+  // Writes bytes as they are.
+  void put_bytes(const std::string& name, std::string_view bytes) const;
+  std::optional<std::string> file(const std::string& name) const;
+  std::string path(const std::string& name) const { return dir_.file(name); }
+
+  ProcessResult run(const std::vector<std::string>& arguments,
+                    std::optional<std::string> input = std::nullopt,
+                    std::optional<long> file_size_limit = std::nullopt) const;
+
+  ScopedTempDir dir_;
+};
+
+}  // namespace novrak::testing
