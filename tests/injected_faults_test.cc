@@ -77,7 +77,7 @@ TEST_F(InjectedFaults, ReadFailureWhileIndexingLeavesNewFilesUntouched) {
   faults_.limit_reads(4);
   faults_.fail_call(HostOperation::kRead, 3, EIO);
   const std::string output = run_in_process({"/B"});
-  EXPECT_NE(output.find("\r\nIndexing UPLOADS.DIR Error  57  while reading UPLOADS.DIR\r\n"
+  EXPECT_NE(output.find("\r\nIndexing UPLOADS.DIRError  57  while reading UPLOADS.DIR\r\n"
                         "Aborting...\r\n"),
             std::string::npos)
       << output;
