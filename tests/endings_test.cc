@@ -34,8 +34,8 @@ TEST_F(Endings, ConfirmationReplies) {
     const char* reply;
     bool aborts;
   } cases[] = {
-      {"a\r", true}, {" a \r", true}, {"\"A\"\r", true}, {"\"a\r", true},
-      {"ABORT\r", false}, {"\r", false}, {"b\r", false},
+      {"a\r", true},      {" a \r", true}, {"\"A\"\r", true}, {"\"a\r", true},
+      {"ABORT\r", false}, {"\r", false},   {"b\r", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
