@@ -12,10 +12,10 @@ trap 'rm -rf "$work"' EXIT INT TERM
 failed=0
 cr=$(printf '\r')
 for file in $(cd "$examples" && find . -type f | sort); do
-  lines=$(tr -cd '\n' <"$examples/$file" | wc -c)
-  crlf_lines=$(grep -c "$cr\$" "$examples/$file" || true)
+  lines=$(tr -cd '\n' <"$examples/${file#./}" | wc -c)
+  crlf_lines=$(grep -c "$cr\$" "$examples/${file#./}" || true)
   if [ "$lines" -eq 0 ] || [ "$lines" -ne "$crlf_lines" ]; then
-    echo "examples/$file: $lines lines, $crlf_lines of them end with CR LF"
+    echo "examples/${file#./}: $lines lines, $crlf_lines of them end with CR LF"
     failed=1
   fi
 done
