@@ -19,6 +19,7 @@ import statistics
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -30,7 +31,6 @@ CURSOR_POSITION_QUERY = b"\x1b[6n"
 class Timing:
     def __init__(self):
         self.seconds = []
-        self.max_rss_kb = 0
         self.output_bytes = 0
 
     def median_ms(self):
@@ -52,11 +52,9 @@ def input_files(data_dir):
 
 
 def wait_timed(process, started):
-    """Waits for `process`; returns (seconds, max RSS in KiB, exit status)."""
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - started
-    process.returncode = os.waitstatus_to_exitcode(status)
-    return elapsed, usage.ru_maxrss, process.returncode
+    """Waits for `process`; returns (seconds, exit status)."""
+    process.wait()
+    return time.perf_counter() - started, process.returncode
 
 
 def run_stream(command, cwd):
@@ -71,7 +69,7 @@ def run_on_terminal(command, cwd, capture=None):
     """Runs `command` with standard input and output on a new pseudo-terminal
     of 80 by 25, draining everything it writes and answering cursor position
     queries as a terminal would (cursor on row 1, column 1). Returns
-    (seconds, max RSS in KiB, exit status, bytes written to the terminal)."""
+    (seconds, exit status, bytes written to the terminal)."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ,
                 struct.pack("HHHH", TERMINAL_ROWS, TERMINAL_COLUMNS, 0, 0))
@@ -100,20 +98,42 @@ def run_on_terminal(command, cwd, capture=None):
             os.write(master, b"\x1b[1;1R")
         tail = chunk[-3:]
     os.close(master)
-    elapsed, rss, status = wait_timed(process, started)
-    return elapsed, rss, status, received
+    elapsed, status = wait_timed(process, started)
+    return elapsed, status, received
 
 
-def peak_rss_by_time(command, cwd):
-    """Peak resident memory in KiB as GNU time reports it, or None."""
+def peak_rss_kb(command, cwd, on_terminal):
+    """Peak resident memory of `command` in KiB and how it was taken.
+
+    The rusage of a child of this script is no use here: a child's high-water
+    mark starts from the Python process it was forked from. GNU time forks from
+    a small process; without it, VmHWM is polled while the child runs."""
     gnu_time = "/usr/bin/time"
-    if not os.path.exists(gnu_time):
-        return None
+    if os.path.exists(gnu_time):
+        with tempfile.NamedTemporaryFile(prefix="novrak-time.") as report:
+            timed = [gnu_time, "-v", "-o", report.name] + command
+            if on_terminal:
+                run_on_terminal(timed, cwd)
+            else:
+                run_stream(timed, cwd)
+            found = re.search(rb"Maximum resident set size \(kbytes\): (\d+)", report.read())
+        if found:
+            return int(found.group(1)), "/usr/bin/time -v"
     with open(os.devnull, "rb") as null_in, open(os.devnull, "wb") as null_out:
-        result = subprocess.run([gnu_time, "-v"] + command, cwd=cwd, stdin=null_in,
-                                stdout=null_out, stderr=subprocess.PIPE, check=False)
-    found = re.search(rb"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
-    return int(found.group(1)) if found else None
+        if on_terminal:
+            sys.exit("no /usr/bin/time: peak memory on a terminal is not measured")
+        process = subprocess.Popen(command, cwd=cwd, stdin=null_in, stdout=null_out)
+        peak = 0
+        while process.poll() is None:
+            try:
+                with open("/proc/%d/status" % process.pid, "rb") as status:
+                    found = re.search(rb"VmHWM:\s*(\d+) kB", status.read())
+                if found:
+                    peak = max(peak, int(found.group(1)))
+            except OSError:
+                pass
+            time.sleep(0.001)
+    return peak, "VmHWM polled every 1 ms (a late peak may be missed)"
 
 
 def check_run(novrak, data_dir):
@@ -175,14 +195,15 @@ def main(argv):
             result = commands[name]()
             timing = timings[name]
             timing.seconds.append(result[0])
-            timing.max_rss_kb = max(timing.max_rss_kb, result[1])
-            if result[2] != 0:
-                sys.exit("%s ended with status %d" % (name, result[2]))
-            if len(result) > 3:
-                timing.output_bytes = result[3]
+            if result[1] != 0:
+                sys.exit("%s ended with status %d" % (name, result[1]))
+            if len(result) > 2:
+                timing.output_bytes = result[2]
 
-    rss_time = peak_rss_by_time([novrak, "/B"], data_dir)
-    peak_rss = rss_time if rss_time is not None else timings["novrak"].max_rss_kb
+    stream_rss, rss_method = peak_rss_kb([novrak, "/B"], data_dir, on_terminal=False)
+    screen_rss, _ = peak_rss_kb([novrak, "/B"], data_dir, on_terminal=True) \
+        if rss_method.startswith("/usr/bin/time") else (0, None)
+    peak_rss = max(stream_rss, screen_rss)
 
     print("medians of %d alternating runs (wall time, ms):" % options.runs)
     for name, title in (("novrak", "novrak /B, stdout to /dev/null"),
@@ -192,15 +213,15 @@ def main(argv):
         extra = ""
         if name == "screen":
             extra = ", %d bytes sent to the terminal" % timing.output_bytes
-        print("  %-40s %8.1f  (min %.1f, max %.1f, peak RSS %d KiB%s)" %
+        print("  %-40s %8.1f  (min %.1f, max %.1f%s)" %
               (title, timing.median_ms(), min(timing.seconds) * 1000.0,
-               max(timing.seconds) * 1000.0, timing.max_rss_kb, extra))
+               max(timing.seconds) * 1000.0, extra))
     novrak_ms = timings["novrak"].median_ms()
     wc_ratio = novrak_ms / timings["wc"].median_ms()
     cat_ratio = novrak_ms / timings["cat"].median_ms()
     screen_ratio = timings["screen"].median_ms() / novrak_ms
-    print("peak RSS of novrak: %d KiB (%s)" %
-          (peak_rss, "/usr/bin/time -v" if rss_time is not None else "wait4 rusage"))
+    print("peak RSS of novrak: %d KiB stream mode, %s screen mode (%s)" %
+          (stream_rss, "%d KiB" % screen_rss if screen_rss else "not measured", rss_method))
     print("targets: novrak/wc <= 2.0: %s; peak RSS <= 4096 KiB: %s; screen/stream <= 1.1: %s" %
           ("met" if wc_ratio <= 2.0 else "MISSED", "met" if peak_rss <= 4096 else "MISSED",
            "met" if screen_ratio <= 1.1 else "MISSED"))
