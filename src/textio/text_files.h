@@ -10,7 +10,9 @@
 
 namespace novrak {
 
+class BlockWriter;
 class FileSystem;
+class LineReader;
 class TextChannel;
 
 class TextFiles {
@@ -44,6 +46,14 @@ class TextFiles {
   void close_all();
 
  private:
+  // The channel's slot, checked to be free: 52 outside 1 to 255, 55 if open.
+  std::unique_ptr<TextChannel>& free_slot(int channel);
+  // The open channel, and its reading or writing state: 52 when it is not
+  // open, or not open that way.
+  TextChannel& open_channel(int channel);
+  LineReader& reader(int channel);
+  BlockWriter& writer(int channel);
+
   FileSystem& file_system_;
   std::unique_ptr<TextChannel> channels_[256];
 };
