@@ -1,5 +1,7 @@
 // read_line over a 10 MB list file through TextFiles and the POSIX file
-// system, as a scan pass reads it: end_of_file, then read_line, per line.
+// system, as a scan pass reads it: end_of_file, then read_line, per line;
+// and the same with each line recognized and its name looked up, the work of
+// a scan pass without the console and the output.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +10,8 @@
 #include <string>
 
 #include "list_lines.h"
+#include "scan/entry_recognition.h"
+#include "scan/name_index.h"
 #include "textio/posix_file_system.h"
 #include "textio/text_files.h"
 
@@ -67,6 +71,32 @@ void BM_ReadLine(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * file.line_count()));
 }
 BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAndRecognize(benchmark::State& state) {
+  const ListFile& file = list_file();
+  PosixFileSystem file_system(file.directory());
+  TextFiles files(file_system);
+  std::size_t new_names = 0;
+  for (auto _ : state) {
+    NameIndex index;
+    files.open_input(1, kFileName, true);
+    while (!files.end_of_file(1)) {
+      const auto entry = recognize_entry(files.read_line(1), 1);
+      if (!entry) continue;
+      const KeyCode code = compute_key_code(entry->key);
+      if (index.find_key(code)) continue;
+      // The file holds more distinct names than a run may; stop adding at the
+      // capacity so the pass reads to the end.
+      if (index.size() < NameIndex::kCapacity) index.add_key(code);
+      ++new_names;
+    }
+    files.close_channel(1);
+  }
+  benchmark::DoNotOptimize(new_names);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * file.line_count()));
+}
+BENCHMARK(BM_ReadAndRecognize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace novrak
