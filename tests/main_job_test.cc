@@ -96,7 +96,8 @@ TEST_F(MainJob, CategoryCodeColumns) {
        " PLAIN\r\nNEW.ZIP\r\nLONGER.ZIP  with a description that runs past column forty\r\n"},
       // A marker, but no category column: no code.
       {"/ADDLIST=L.LST\n/HEADER=H M! ABC.LST\n/DIRSTARTCOL=5\n",
-       " H M! ABC.LST\r\nNEW.ZIP\r\nLONGER.ZIP  with a description that runs past column forty\r\n"},
+       " H M! ABC.LST\r\nNEW.ZIP\r\nLONGER.ZIP  with a description that runs past column "
+       "forty\r\n"},
       // A base name that ends before it starts: a present code of blanks.
       {"/ADDLIST=L.LST\n/HEADER=H M! C:\\OLD.DIR\\X.LST\n/DIRSTARTCOL=5\n/OUTCATAT=10\n",
        " H M! C:\\OLD.DIR\\X.LST\r\nNEW.ZIP     \r\nLONGER.Z   \r\n"},
@@ -115,7 +116,8 @@ TEST_F(MainJob, CategoryCodeColumns) {
 }
 
 TEST_F(MainJob, NamesSeenBeforeAreOld) {
-  put("NOVRAK.CFG", "/ADDLIST=ONE.LST\n/HEADER=ONE\n/ADDLIST=TWO.LST\n/ADDLIST=ONE.LST\n/HEADER=AGAIN\n");
+  put("NOVRAK.CFG",
+      "/ADDLIST=ONE.LST\n/HEADER=ONE\n/ADDLIST=TWO.LST\n/ADDLIST=ONE.LST\n/HEADER=AGAIN\n");
   // GAME993.ZIP and TOOL040.ZIP share a name code: the second counts as seen.
   put("UPLOADS.DIR", "GAME993.ZIP\nGAME993.ZIP\n");
   put("ONE.LST", "TOOL040.ZIP\nFIRST.ZIP\nFIRST.ZIP\nBOTH.ZIP\n");
@@ -157,8 +159,9 @@ TEST_F(MainJob, ProgressCountersFollowTheFitRuleInAStream) {
 }
 
 TEST_F(MainJob, OutputAndMasterNamesFromConfiguration) {
-  put("MY.CFG", "/MASTERLIST=C:\\BOARD\\FILES.BBS\n/OUTFILE=\\OUT\\NEW.TXT\n/ADDLIST=L.LST\n"
-                "/MASTERSTARTPOS=3\n");
+  put("MY.CFG",
+      "/MASTERLIST=C:\\BOARD\\FILES.BBS\n/OUTFILE=\\OUT\\NEW.TXT\n/ADDLIST=L.LST\n"
+      "/MASTERSTARTPOS=3\n");
   put("BOARD/FILES.BBS", "  OLD.ZIP\n");
   put("L.LST", "OLD.ZIP\nNEW.ZIP\n");
   std::filesystem::create_directory(path("OUT"));

@@ -7,13 +7,12 @@ std::string summary_text(const SummaryValues& values) {
          "A SysOp utility to compare BBS file lists\r\n"
          "\r\n"
          "On this run\r\n"
-         "Configuration file used ....... " + values.configuration + "\r\n" +
-         "Name of master list of files... " + values.master + "\r\n" +
-         "File names begin in column....." + values.start_column + "\r\n" +
+         "Configuration file used ....... " +
+         values.configuration + "\r\n" + "Name of master list of files... " + values.master +
+         "\r\n" + "File names begin in column....." + values.start_column + "\r\n" +
          "# of file lists to process ...." + values.list_count + "\r\n" +
          "Writing list of new files to... " + values.new_files + "\r\n" +
-         "Adding category code at column." + values.category + "\r\n" +
-         "\r\n";
+         "Adding category code at column." + values.category + "\r\n" + "\r\n";
 }
 
 void NovrakRun::put(const std::string& name, std::string_view text) const {

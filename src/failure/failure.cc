@@ -9,27 +9,48 @@ StepLabel g_step_label = step::kDriver;
 
 std::string_view failure_text(FailureCode code) {
   switch (code) {
-    case FailureCode::kIllegalFunctionCall: return "Illegal function call";
-    case FailureCode::kOverflow: return "Overflow";
-    case FailureCode::kOutOfMemory: return "Out of memory";
-    case FailureCode::kTypeMismatch: return "Type mismatch";
-    case FailureCode::kOutOfStringSpace: return "Out of string space";
-    case FailureCode::kDeviceFault: return "Device fault";
-    case FailureCode::kBadFileNameOrNumber: return "Bad file name or number";
-    case FailureCode::kFileNotFound: return "File not found";
-    case FailureCode::kFileAlreadyOpen: return "File already open";
-    case FailureCode::kDeviceIoError: return "Device I/O error";
-    case FailureCode::kDiskFull: return "Disk full";
-    case FailureCode::kInputPastEndOfFile: return "Input past end of file";
-    case FailureCode::kBadFileName: return "Bad file name";
-    case FailureCode::kTooManyFiles: return "Too many files";
-    case FailureCode::kDeviceUnavailable: return "Device unavailable";
-    case FailureCode::kPermissionDenied: return "Permission denied";
-    case FailureCode::kDiskNotReady: return "Disk not ready";
-    case FailureCode::kDiskMediaError: return "Disk-media error";
-    case FailureCode::kAdvancedFeatureUnavailable: return "Advanced feature unavailable";
-    case FailureCode::kPathFileAccessError: return "Path/File access error";
-    case FailureCode::kPathNotFound: return "Path not found";
+    case FailureCode::kIllegalFunctionCall:
+      return "Illegal function call";
+    case FailureCode::kOverflow:
+      return "Overflow";
+    case FailureCode::kOutOfMemory:
+      return "Out of memory";
+    case FailureCode::kTypeMismatch:
+      return "Type mismatch";
+    case FailureCode::kOutOfStringSpace:
+      return "Out of string space";
+    case FailureCode::kDeviceFault:
+      return "Device fault";
+    case FailureCode::kBadFileNameOrNumber:
+      return "Bad file name or number";
+    case FailureCode::kFileNotFound:
+      return "File not found";
+    case FailureCode::kFileAlreadyOpen:
+      return "File already open";
+    case FailureCode::kDeviceIoError:
+      return "Device I/O error";
+    case FailureCode::kDiskFull:
+      return "Disk full";
+    case FailureCode::kInputPastEndOfFile:
+      return "Input past end of file";
+    case FailureCode::kBadFileName:
+      return "Bad file name";
+    case FailureCode::kTooManyFiles:
+      return "Too many files";
+    case FailureCode::kDeviceUnavailable:
+      return "Device unavailable";
+    case FailureCode::kPermissionDenied:
+      return "Permission denied";
+    case FailureCode::kDiskNotReady:
+      return "Disk not ready";
+    case FailureCode::kDiskMediaError:
+      return "Disk-media error";
+    case FailureCode::kAdvancedFeatureUnavailable:
+      return "Advanced feature unavailable";
+    case FailureCode::kPathFileAccessError:
+      return "Path/File access error";
+    case FailureCode::kPathNotFound:
+      return "Path not found";
   }
   return "Unprintable error";
 }

@@ -15,11 +15,10 @@ TEST(FailureTest, TextsOfNumbers) {
     int number;
     const char* text;
   } cases[] = {
-      {5, "Illegal function call"}, {6, "Overflow"},
-      {14, "Out of string space"},  {52, "Bad file name or number"},
-      {61, "Disk full"},            {62, "Input past end of file"},
-      {75, "Path/File access error"}, {76, "Path not found"},
-      {1, "Unprintable error"},     {54, "Unprintable error"},
+      {5, "Illegal function call"},    {6, "Overflow"},        {14, "Out of string space"},
+      {52, "Bad file name or number"}, {61, "Disk full"},      {62, "Input past end of file"},
+      {75, "Path/File access error"},  {76, "Path not found"}, {1, "Unprintable error"},
+      {54, "Unprintable error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);

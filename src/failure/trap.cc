@@ -15,11 +15,16 @@ Trap armed_trap() { return g_armed; }
 
 StepLabel handler_label(Trap trap) {
   switch (trap) {
-    case Trap::kConfiguration: return step::kConfigurationHandler;
-    case Trap::kMaster: return step::kMasterHandler;
-    case Trap::kScan: return step::kScanHandler;
-    case Trap::kNotFound: return step::kNotFoundHandler;
-    case Trap::kNone: break;
+    case Trap::kConfiguration:
+      return step::kConfigurationHandler;
+    case Trap::kMaster:
+      return step::kMasterHandler;
+    case Trap::kScan:
+      return step::kScanHandler;
+    case Trap::kNotFound:
+      return step::kNotFoundHandler;
+    case Trap::kNone:
+      break;
   }
   return step::kDriver;
 }

@@ -12,18 +12,12 @@ TEST(CommandLineTest, SwitchesAndName) {
     bool share;
     const char* name;
   } cases[] = {
-      {"", false, false, "NOVRAK.CFG"},
-      {"/b", true, false, "NOVRAK.CFG"},
-      {"/B/SHARE", true, true, "NOVRAK.CFG"},
-      {"/SHARE /B", true, true, "NOVRAK.CFG"},
-      {"MY.CFG /B", true, false, "MY.CFG "},
-      {"/B MY.CFG", true, false, "MY.CFG"},
-      {"/BATCH", true, false, "ATCH"},
-      {"CFG/B.TXT", true, false, "CFG.TXT"},
-      {"/B /B X", true, false, "/B X"},
-      {"/share my.cfg", false, true, "MY.CFG"},
-      {"/SHARED", false, true, "D"},
-      {"   ", false, false, "NOVRAK.CFG"},
+      {"", false, false, "NOVRAK.CFG"},       {"/b", true, false, "NOVRAK.CFG"},
+      {"/B/SHARE", true, true, "NOVRAK.CFG"}, {"/SHARE /B", true, true, "NOVRAK.CFG"},
+      {"MY.CFG /B", true, false, "MY.CFG "},  {"/B MY.CFG", true, false, "MY.CFG"},
+      {"/BATCH", true, false, "ATCH"},        {"CFG/B.TXT", true, false, "CFG.TXT"},
+      {"/B /B X", true, false, "/B X"},       {"/share my.cfg", false, true, "MY.CFG"},
+      {"/SHARED", false, true, "D"},          {"   ", false, false, "NOVRAK.CFG"},
       {"A B ", false, false, "A B "},
   };
   for (const auto& c : cases) {

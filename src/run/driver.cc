@@ -94,7 +94,9 @@ class Run {
           start_column = list.start_column;
           files_.open_input(kInputChannel, list.path, true);
         },
-        [&](const Failure& failure) { open_failure_ = static_cast<std::int16_t>(failure.number()); });
+        [&](const Failure& failure) {
+          open_failure_ = static_cast<std::int16_t>(failure.number());
+        });
     if (open_failure_ > 0) {
       open_failure_ = 0;
       console_.put_line(kSkipping);

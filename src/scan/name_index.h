@@ -24,9 +24,7 @@ class NameIndex {
   // The most codes the index holds; the text space of the run allows no more.
   static constexpr std::size_t kCapacity = 14617;
 
-  bool find_key(KeyCode code) const {
-    return (seen_[code >> 6] >> (code & 63)) & 1;
-  }
+  bool find_key(KeyCode code) const { return (seen_[code >> 6] >> (code & 63)) & 1; }
   // Appends a code that find_key does not know. Fails with 14 when the index
   // already holds kCapacity codes.
   void add_key(KeyCode code);

@@ -43,8 +43,8 @@ TEST(NameIndexTest, StraddlingBytesDoNotCount) {
   }
   ASSERT_EQ(index.bytes().size(), 4u);
   const KeyCode text120 = compute_key_code(key_of("TEXT120.ZIP"));
-  EXPECT_EQ(index.bytes().find(std::string{static_cast<char>(text120 & 0xFF),
-                                           static_cast<char>(text120 >> 8)}),
+  EXPECT_EQ(index.bytes().find(
+                std::string{static_cast<char>(text120 & 0xFF), static_cast<char>(text120 >> 8)}),
             1u);
   EXPECT_FALSE(index.find_key(text120));
 }

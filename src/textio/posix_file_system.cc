@@ -178,7 +178,13 @@ std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName&
 
 std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName& name) {
   require_current_drive(name);
-  const int fd = open_file(host_path(name), O_WRONLY | O_CREAT, HostOperation::kOpenForWrite);
+  const std::string path = host_path(name);
+  // A name ending in a separator names a directory, which the host would
+  // otherwise refuse as EISDIR even when it is not one.
+  if (!name.components.empty() && name.components.back().empty()) {
+    raise_host_error(is_directory(path) ? EISDIR : ENOTDIR, HostOperation::kOpenForWrite);
+  }
+  const int fd = open_file(path, O_WRONLY | O_CREAT, HostOperation::kOpenForWrite);
   const mode_t mode = file_mode(fd, HostOperation::kOpenForWrite);
   return std::make_unique<PosixWritableFile>(fd, S_ISREG(mode));
 }

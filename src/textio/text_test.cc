@@ -10,12 +10,8 @@ TEST(TextTest, TrimValue) {
     const char* input;
     const char* trimmed;
   } cases[] = {
-      {"", ""},
-      {"ABC", "ABC"},
-      {"  c:\\lists\\other.lst  ", "c:\\lists\\other.lst"},
-      {"     ", ""},
-      {"\tX\t", "\tX\t"},
-      {" \tX ", "\tX"},
+      {"", ""},       {"ABC", "ABC"},     {"  c:\\lists\\other.lst  ", "c:\\lists\\other.lst"},
+      {"     ", ""},  {"\tX\t", "\tX\t"}, {" \tX ", "\tX"},
       {"A B", "A B"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,111 @@
+// Whole runs in this process over a file system that injects the faults a
+// real disk rarely shows, with the console writing to a file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "novrak_run.h"
+#include "run/program.h"
+#include "textio/console.h"
+#include "textio/fault_injecting_file_system.h"
+#include "textio/posix_file_system.h"
+
+namespace novrak::testing {
+namespace {
+
+class InjectedFaults : public NovrakRun {
+ protected:
+  InjectedFaults() : host_(dir_.path()), faults_(host_) {}
+
+  // Runs with `arguments`, standard input from /dev/null; returns the console output.
+  std::string run_in_process(std::vector<std::string> arguments) {
+    const std::string console_path = path(".console");
+    const int out = open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open("/dev/null", O_RDONLY);
+    {
+      auto console = Console::open(in, out);
+      std::vector<const char*> argv = {"novrak"};
+      for (const auto& argument : arguments) argv.push_back(argument.c_str());
+      exit_status_ = run_program(static_cast<int>(argv.size()), argv.data(), faults_, *console);
+    }
+    close(out);
+    close(in);
+    return *read_file(console_path);
+  }
+
+  PosixFileSystem host_;
+  FaultInjectingFileSystem faults_;
+  int exit_status_ = -1;
+};
+
+TEST_F(InjectedFaults, ReadFailureInsideAListIsReportedForThatList) {
+  put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
+  put("UPLOADS.DIR", "");
+  put("L.LST", "A.ZIP\nB.ZIP\nC.ZIP\nD.ZIP\n");
+  // One read each for the configuration and the master list, then the list's.
+  faults_.limit_reads(8);
+  faults_.fail_call(HostOperation::kRead, 4, EIO);
+  const std::string output = run_in_process({"/B"});
+  EXPECT_NE(output.find("Processing BBS list L.LST 1 Error  57  while reading L.LST\r\n"
+                        "Aborting...\r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\n");
+  EXPECT_EQ(exit_status_, 1);
+}
+
+TEST_F(InjectedFaults, ReadFailureAtTheEndOfFileTestReadsLikeAnyOther) {
+  put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
+  put("UPLOADS.DIR", "");
+  put("L.LST", "A.ZIP\n");  // seven bytes: the next test must read again
+  faults_.limit_reads(7);
+  faults_.fail_call(HostOperation::kRead, 4, EIO);
+  const std::string output = run_in_process({"/B"});
+  EXPECT_NE(output.find("Processing BBS list L.LST 1 Error  57  while reading L.LST\r\n"
+                        "Aborting...\r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\n");
+}
+
+TEST_F(InjectedFaults, ReadFailureWhileIndexingLeavesNewFilesUntouched) {
+  put("NOVRAK.CFG", "");
+  put("UPLOADS.DIR", "A.ZIP\nB.ZIP\n");
+  put_bytes("NEWFILES.DIR", "old");
+  faults_.limit_reads(4);
+  faults_.fail_call(HostOperation::kRead, 3, EIO);
+  const std::string output = run_in_process({"/B"});
+  EXPECT_NE(output.find("\r\nIndexing UPLOADS.DIRError  57  while reading UPLOADS.DIR\r\n"
+                        "Aborting...\r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(file("NEWFILES.DIR"), "old");
+}
+
+TEST_F(InjectedFaults, FailureReadingTheConfigurationIsNotTrapped) {
+  put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
+  faults_.fail_call(HostOperation::kRead, 1, EIO);
+  const std::string output = run_in_process({"/B"});
+  EXPECT_EQ(output.substr(0, 26), "\r\nDevice I/O error in line");
+  EXPECT_EQ(exit_status_, 1);
+}
+
+TEST_F(InjectedFaults, ShortWriteOfAnEntryIsADiskFull) {
+  put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
+  put("UPLOADS.DIR", "");
+  std::string list;
+  for (int i = 0; i < 100; ++i) list += "F" + std::to_string(1000 + i) + ".ZIP\n";
+  put("L.LST", list);
+  faults_.limit_disk_space(700);
+  const std::string output = run_in_process({"/B"});
+  EXPECT_NE(output.find("Error  61  while writing NEWFILES.DIR\r\nAborting...\r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(file("NEWFILES.DIR"), crlf(list).substr(0, 700));
+  EXPECT_EQ(exit_status_, 1);
+}
+
+}  // namespace
+}  // namespace novrak::testing
