@@ -18,10 +18,11 @@ class StreamOutput final : public ConsoleOutput {
   StreamOutput& operator=(const StreamOutput&) = delete;
 
   int fit_column() const override { return column_; }
-  // The screen cursor is not drawn on in stream mode: it stays in column 1
-  // of its row unless moved, and moving it writes nothing.
-  int screen_column() const override { return screen_column_; }
-  void move_to_column(int column) override { screen_column_ = column; }
+  // Nothing is drawn on the screen in stream mode, so its cursor stays in
+  // column 1 and moving it changes nothing: a counter column taken from it
+  // never creeps from one list to the next.
+  int screen_column() const override { return 1; }
+  void move_to_column(int) override {}
 
   void draw(std::string_view characters) override;
   void end_line() override;
@@ -34,7 +35,6 @@ class StreamOutput final : public ConsoleOutput {
 
   int fd_;
   int column_ = 1;
-  int screen_column_ = 1;
   std::string buffer_;
 };
 
