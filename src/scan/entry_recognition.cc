@@ -21,8 +21,7 @@ constexpr std::array<bool, 256> kExcluded = [] {
 
 }  // namespace
 
-std::optional<RecognizedEntry> recognize_entry(std::string_view line,
-                                               std::int16_t start_column) {
+std::optional<RecognizedEntry> recognize_entry(std::string_view line, std::int16_t start_column) {
   if (static_cast<long>(line.size()) < start_column) return std::nullopt;
   std::string_view cut = line;
   if (start_column > 1) cut.remove_prefix(static_cast<std::size_t>(start_column - 1));

@@ -3,6 +3,8 @@
 // in large blocks; failed writes are ignored, as for any console output.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,17 +27,32 @@ class StreamOutput final : public ConsoleOutput {
   void move_to_column(int) override {}
 
   void draw(std::string_view characters) override;
+  void draw_plain(std::string_view characters) override {
+    append(characters);
+    column_ += static_cast<int>(characters.size());
+  }
   void end_line() override;
   void write_raw(std::string_view bytes) override;
   void flush() override;
 
  private:
-  void append(std::string_view bytes);
+  void append(std::string_view bytes) {
+    if (bytes.size() <= kBufferSize - buffered_) {
+      std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
+      buffered_ += bytes.size();
+    } else {
+      append_beyond_buffer(bytes);
+    }
+  }
+  void append_beyond_buffer(std::string_view bytes);
   void write_out(std::string_view bytes) const;
+
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
   int fd_;
   int column_ = 1;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
 };
 
 }  // namespace novrak
