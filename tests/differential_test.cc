@@ -189,8 +189,10 @@ std::string describe(const RunCase& c) {
   out << "arguments:";
   for (const auto& a : c.arguments) out << " [" << a << "]";
   out << "\n";
+  constexpr std::size_t kShown = 3000;
   for (const auto& [host, bytes] : c.files) {
-    out << "---- " << host << " ----\n" << printable(bytes) << "\n";
+    out << "---- " << host << " ----\n" << printable(bytes.substr(0, kShown))
+        << (bytes.size() > kShown ? "...\n" : "\n");
   }
   return out.str();
 }
@@ -231,8 +233,13 @@ std::vector<std::string> list_results(const m::RunOutcome& outcome) {
   return results;
 }
 
+enum class Compare {
+  kEverything,
+  kFilesAndCounts,  // standard output only as far as the per-list counts
+};
+
 // Runs the case through the binary and the model; true when they agree.
-bool agree(const RunCase& c, const std::string& label) {
+bool agree(const RunCase& c, const std::string& label, Compare compare = Compare::kEverything) {
   ScopedTempDir dir;
   for (const auto& [host, bytes] : c.files) write_file(dir.file(host), bytes);
   ProcessOptions options;
@@ -252,8 +259,10 @@ bool agree(const RunCase& c, const std::string& label) {
 
   const bool same_files = new_files == expected.new_files;
   const bool same_counts = list_results(result.output) == list_results(expected);
-  const bool same_console = result.output == expected.console;
-  const bool ok = result.exit_status == expected.exit_status && same_files && same_counts && same_console;
+  const bool same_console =
+      compare == Compare::kFilesAndCounts || result.output == expected.console;
+  const bool ok =
+      result.exit_status == expected.exit_status && same_files && same_counts && same_console;
   if (!ok) {
     ADD_FAILURE() << label << "\n" << describe(c);
     EXPECT_EQ(result.exit_status, expected.exit_status);
@@ -539,11 +548,13 @@ class Generator {
   std::string details() {
     static const std::vector<std::string> words = {
         "archive", "Utility", "GAME", "for", "the", "BBS", "v1.2", "(c)", "\xE9t\xE9", "DOS",
-        "-", "|", "a", "editor", "tool", "\t", "*",
+        "-", "|", "a", "editor", "tool", "\t", "*", "\x01\x07\x1b", "\x7f\x0c", "\xff",
     };
     std::string s = std::to_string(between(1, 999999));
     if (chance(70)) s += "  " + std::to_string(between(1, 12)) + "-0" + std::to_string(between(1, 9)) + "-9" + std::to_string(between(0, 9));
     for (int i = 0, n = between(0, 6); i < n; ++i) s += " " + pick(words);
+    // Long lines cross the reader's blocks.
+    if (chance(3)) s += std::string(static_cast<std::size_t>(between(300, 2000)), 'x');
     return std::string(static_cast<std::size_t>(between(1, 4)), ' ') + s;
   }
 
@@ -646,7 +657,7 @@ class Generator {
   // A list file whose entries begin at `start`, as bytes.
   std::string make_list(int start, const std::vector<std::string>& crafted) {
     std::string bytes;
-    const int lines = chance(5) ? 0 : between(1, 40);
+    const int lines = chance(5) ? 0 : chance(5) ? between(300, 600) : between(1, 40);
     for (int i = 0; i < lines; ++i) {
       std::string content;
       const int kind = between(0, 99);
@@ -700,6 +711,114 @@ class Generator {
   std::mt19937 random_;
   std::vector<Name> pool_;
 };
+
+// A run with "/B", NOVRAK.CFG, and every file reached by its own name in
+// upper case.
+RunCase plain_case(std::map<std::string, std::string> files) {
+  RunCase c;
+  c.arguments = {"/B"};
+  c.configuration_name = "NOVRAK.CFG";
+  c.configuration_file = "NOVRAK.CFG";
+  for (const auto& [host, bytes] : files) c.names[m::upper_case(host)] = host;
+  c.files = std::move(files);
+  return c;
+}
+
+// Cases where a plain lookup and a faster one part easily, each also checked
+// against the outcome the rules give.
+TEST(Differential, NamedCasesAgreeWithTheModel) {
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* new_files;
+  } cases[] = {
+      // TEXT120.ZIP's stored code is the high byte of GAME009.ZIP's code and
+      // the low byte of GAME010.ZIP's: a match across two codes is no match.
+      {"straddling codes",
+       {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
+        {"UPLOADS.DIR", "GAME009.ZIP\r\nGAME010.ZIP\r\n"},
+        {"L.LST", "TEXT120.ZIP\r\nGAME010.ZIP\r\n"}},
+       "TEXT120.ZIP\r\n"},
+      // Names are told apart by their codes only.
+      {"one code for two names",
+       {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
+        {"UPLOADS.DIR", "GAME993.ZIP\r\n"},
+        {"L.LST", "TOOL040.ZIP\r\nTOOL041.ZIP\r\n"}},
+       "TOOL041.ZIP\r\n"},
+      // A short dotted name keeps its field, so both layouts give one key;
+      // text one blank after the name belongs to the key.
+      {"short dotted names in both layouts",
+       {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
+        {"UPLOADS.DIR", "FOO.ZIP\r\nBAR      ARC  1234\r\n"},
+        {"L.LST", "FOO      ZIP  12\r\nBAR.ARC     1234\r\nFOO.ZIP 987\r\n"}},
+       "FOO.ZIP 987\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunCase run_case = plain_case(c.files);
+    EXPECT_TRUE(agree(run_case, c.name));
+    const m::RunOutcome outcome =
+        m::run("NOVRAK.CFG", c.files.at("NOVRAK.CFG"),
+               [&](const std::string& name) -> std::optional<std::string> {
+                 const auto it = c.files.find(name);
+                 if (it == c.files.end()) return std::nullopt;
+                 return it->second;
+               });
+    EXPECT_EQ(outcome.new_files, c.new_files);
+  }
+}
+
+// The list table grows past 200 lists; the 205th is compared like the first.
+TEST(Differential, MoreThanTwoHundredLists) {
+  std::map<std::string, std::string> files = {{"UPLOADS.DIR", "OLD.ZIP\r\n"}};
+  std::string configuration;
+  for (int i = 1; i <= 205; ++i) {
+    const std::string name = "L" + std::to_string(i) + ".LST";
+    configuration += "/ADDLIST=" + name + "\r\n/HEADER=LIST " + std::to_string(i) + "\r\n";
+    files[name] = "OLD.ZIP\r\nNEW" + std::to_string(i) + ".ZIP\r\nNEW" +
+                  std::to_string(i % 7) + ".ZIP\r\n";
+  }
+  files["NOVRAK.CFG"] = configuration;
+  // The console of so many passes meets the fault shown by
+  // StreamOutputDoesNotDependOnTheScreenCursor; the files and counts do not.
+  const RunCase c = plain_case(files);
+  EXPECT_TRUE(agree(c, "205 lists", Compare::kFilesAndCounts));
+}
+
+// The line counter passes from 32767 to -32768 and counts on.
+TEST(Differential, LineCounterWraps) {
+  std::string list;
+  for (int i = 0; i < 32770; ++i) list += "| description\r\n";
+  list += "LAST.ZIP\r\n";
+  const RunCase c = plain_case({{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
+                                {"UPLOADS.DIR", ""},
+                                {"L.LST", list}});
+  EXPECT_TRUE(agree(c, "32771 lines"));
+}
+
+// In stream mode the console writes nothing for the screen cursor, which
+// stays where it was at start: every pass writes its counters right after
+// the list's path on the same stream line, however many passes came before.
+// The mended rule for a row without room (end the line, counter in column 2)
+// is about the screen row and must not put a line end into the stream.
+using DifferentialRegression = NovrakRun;
+
+TEST_F(DifferentialRegression, StreamOutputDoesNotDependOnTheScreenCursor) {
+  std::string configuration;
+  for (int i = 1; i <= 80; ++i) {
+    configuration += "/ADDLIST=L" + std::to_string(i) + ".LST\n";
+    put("L" + std::to_string(i) + ".LST", "A" + std::to_string(i) + ".ZIP\n");
+  }
+  put("NOVRAK.CFG", configuration);
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  const ProcessResult result = run({"/B"});
+  // The master pass and 78 lists come before list 79.
+  EXPECT_NE(result.output.find("\r\nProcessing BBS list L79.LST 1   # new 1 \r\n"),
+            std::string::npos)
+      << printable(result.output.substr(result.output.find("L78.LST")));
+  EXPECT_EQ(result.output.find("LST\r\n"), std::string::npos);
+  EXPECT_EQ(result.exit_status, 0);
+}
 
 TEST(Differential, GeneratedRunsAgreeWithTheModel) {
   // NOVRAK_DIFFERENTIAL_RUNS=n runs more cases for a longer search.
