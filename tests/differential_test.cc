@@ -110,7 +110,9 @@ TEST(DifferentialModel, ReadingTable) {
       {"abc\r\n", {"abc"}},
       {"abc\r\n\x1a", {"abc"}},
       {"\x1a", {}},
-      {"abc\x1a" "def\r\n", {"abc"}},
+      {"abc\x1a"
+       "def\r\n",
+       {"abc"}},
       {"abc\r", {"abc"}},
       {"abc\r\r\n", {"abc", ""}},
       {"abc\ndef\n", {"abc\ndef\n"}},
@@ -159,8 +161,8 @@ TEST(DifferentialModel, CategoryCodes) {
 
 struct RunCase {
   std::vector<std::string> arguments;
-  std::string configuration_name;  // as the program holds it
-  std::string configuration_file;  // host path
+  std::string configuration_name;            // as the program holds it
+  std::string configuration_file;            // host path
   std::map<std::string, std::string> files;  // host path -> bytes
   std::map<std::string, std::string> names;  // name as held -> host path
 };
@@ -191,8 +193,8 @@ std::string describe(const RunCase& c) {
   out << "\n";
   constexpr std::size_t kShown = 3000;
   for (const auto& [host, bytes] : c.files) {
-    out << "---- " << host << " ----\n" << printable(bytes.substr(0, kShown))
-        << (bytes.size() > kShown ? "...\n" : "\n");
+    out << "---- " << host << " ----\n"
+        << printable(bytes.substr(0, kShown)) << (bytes.size() > kShown ? "...\n" : "\n");
   }
   return out.str();
 }
@@ -246,15 +248,14 @@ bool agree(const RunCase& c, const std::string& label, Compare compare = Compare
   options.working_directory = dir.path();
   const ProcessResult result = run_process(NOVRAK_BINARY, c.arguments, options);
 
-  const m::RunOutcome expected = m::run(
-      c.configuration_name, c.files.at(c.configuration_file),
-      [&](const std::string& name) -> std::optional<std::string> {
-        const auto host = c.names.find(name);
-        if (host == c.names.end()) return std::nullopt;
-        const auto bytes = c.files.find(host->second);
-        if (bytes == c.files.end()) return std::nullopt;
-        return bytes->second;
-      });
+  const m::RunOutcome expected = m::run(c.configuration_name, c.files.at(c.configuration_file),
+                                        [&](const std::string& name) -> std::optional<std::string> {
+                                          const auto host = c.names.find(name);
+                                          if (host == c.names.end()) return std::nullopt;
+                                          const auto bytes = c.files.find(host->second);
+                                          if (bytes == c.files.end()) return std::nullopt;
+                                          return bytes->second;
+                                        });
   const std::optional<std::string> new_files = read_file(dir.file("NEWFILES.DIR"));
 
   const bool same_files = new_files == expected.new_files;
@@ -312,7 +313,12 @@ const std::vector<ListFile>& list_files() {
         "bbs1.lstx"}},
       {"lists/bbs2.lst",
        {"lists\\bbs2.lst", "C:\\LISTS\\BBS2.LST", "lists/bbs2.lst", "\\LISTS\\BBS2.LST",
-        "lists\\.\\bbs2.lst", "LISTS\\SUB\\..\\BBS2.LST"}},
+        "lists\\.\\bbs2.lst", "LISTS\\SUB\\..\\BBS2.LST",
+        // 59 characters: with "Processing BBS list " they end in column 79.
+        "C:\\lists\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\bbs2.lst",
+        // Too long for the rest of the row.
+        "LISTS\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\.\\."
+        "\\.\\.\\BBS2.LST"}},
       {"Other.Txt", {"other.txt", "C:OTHER.TXT", "c:/other.txt"}},
       {"lists/deep/b4.dir", {"lists\\deep\\b4.dir", "C:\\LISTS\\DEEP\\B4.DIR"}},
       // A ninth character starts the extension.
@@ -325,8 +331,8 @@ const std::vector<ListFile>& list_files() {
 // wildcard, an empty name.
 const std::vector<std::string>& missing_spellings() {
   static const std::vector<std::string> names = {
-      "nothere.lst", "lists\\gone.lst", "nodir\\x.lst", "d:\\bbs1.lst", "BBS*.LST", "",
-      "bbs1.lst\t", "bbs1.lst\\x", "abcdefghij.txt",
+      "nothere.lst", "lists\\gone.lst", "nodir\\x.lst",   "d:\\bbs1.lst", "BBS*.LST", "",
+      "bbs1.lst\t",  "bbs1.lst\\x",     "abcdefghij.txt",
   };
   return names;
 }
@@ -365,6 +371,14 @@ class Generator {
       case 2:
         if (chance(25)) master_line = "/MASTERLIST=nomaster.dir";
         break;
+      case 3:
+        if (chance(30)) {
+          master_host = "master.lst";
+          master_line = "/MASTERLIST=c:\\" + std::string(50, '.') + "master.lst";
+          for (std::size_t i = 16; i < master_line.size() - 10; i += 2) master_line[i] = '\\';
+          c.names[m::upper_case(master_line.substr(12))] = master_host;
+        }
+        break;
       default:
         break;
     }
@@ -391,8 +405,8 @@ class Generator {
         crafted.push_back(it->second);
       }
       if (i + 1 < master_codes.size()) {
-        const std::uint16_t straddle =
-            static_cast<std::uint16_t>((master_codes[i] >> 8) | ((master_codes[i + 1] & 0xFF) << 8));
+        const std::uint16_t straddle = static_cast<std::uint16_t>(
+            (master_codes[i] >> 8) | ((master_codes[i + 1] & 0xFF) << 8));
         if (auto it = names_by_code().find(straddle); it != names_by_code().end()) {
           crafted.push_back(it->second);
         }
@@ -426,6 +440,10 @@ class Generator {
           break;
         case 5:
           lines.push_back("/OUTCATAT=" + std::to_string(category_column()));
+          break;
+        case 7:
+          lines.push_back(pick(std::vector<std::string>{"/ADDLIST", "/HEADER", "/ADDLIST =X.LST",
+                                                        "/OUTCATAT", "/ DIRSTARTCOL=3"}));
           break;
         case 6:
           lines.push_back(chance(50) ? "/outfile=newfiles.dir" : "/OUTFILE=  C:\\NEWFILES.DIR");
@@ -471,7 +489,12 @@ class Generator {
     // new-files name, which the run could not create with an LF in it.
     for (const auto& line : lines) {
       const bool output_name = m::upper_case(line).starts_with("/OUTFILE=");
-      configuration += line + (!output_name && chance(4) ? "\n" : "\r\n");
+      std::string written = line;
+      if (written.size() > 2 && chance(3)) {
+        written.insert(static_cast<std::size_t>(between(1, static_cast<int>(written.size()))), 1,
+                       '\0');
+      }
+      configuration += written + (!output_name && chance(4) ? "\n" : "\r\n");
     }
     if (chance(15)) configuration += "\x1a/ADDLIST=AFTER.END\r\n";
     if (chance(10) && configuration.size() > 2) configuration.resize(configuration.size() - 2);
@@ -496,8 +519,10 @@ class Generator {
   std::string random_case(std::string s) {
     if (chance(50)) return s;
     for (char& ch : s) {
-      if (ch >= 'A' && ch <= 'Z' && chance(50)) ch = static_cast<char>(ch - 'A' + 'a');
-      else if (ch >= 'a' && ch <= 'z' && chance(50)) ch = static_cast<char>(ch - 'a' + 'A');
+      if (ch >= 'A' && ch <= 'Z' && chance(50))
+        ch = static_cast<char>(ch - 'A' + 'a');
+      else if (ch >= 'a' && ch <= 'z' && chance(50))
+        ch = static_cast<char>(ch - 'a' + 'A');
     }
     return s;
   }
@@ -547,11 +572,14 @@ class Generator {
 
   std::string details() {
     static const std::vector<std::string> words = {
-        "archive", "Utility", "GAME", "for", "the", "BBS", "v1.2", "(c)", "\xE9t\xE9", "DOS",
-        "-", "|", "a", "editor", "tool", "\t", "*", "\x01\x07\x1b", "\x7f\x0c", "\xff",
+        "archive",   "Utility",      "GAME",     "for",  "the", "BBS",    "v1.2", "(c)",
+        "\xE9t\xE9", "DOS",          "-",        "|",    "a",   "editor", "tool", "\t",
+        "*",         "\x01\x07\x1b", "\x7f\x0c", "\xff",
     };
     std::string s = std::to_string(between(1, 999999));
-    if (chance(70)) s += "  " + std::to_string(between(1, 12)) + "-0" + std::to_string(between(1, 9)) + "-9" + std::to_string(between(0, 9));
+    if (chance(70))
+      s += "  " + std::to_string(between(1, 12)) + "-0" + std::to_string(between(1, 9)) + "-9" +
+           std::to_string(between(0, 9));
     for (int i = 0, n = between(0, 6); i < n; ++i) s += " " + pick(words);
     // Long lines cross the reader's blocks.
     if (chance(3)) s += std::string(static_cast<std::size_t>(between(300, 2000)), 'x');
@@ -603,10 +631,25 @@ class Generator {
   std::string other_line() {
     static constexpr std::string_view kExcluded = "/[]|<>+=;, ?*";
     static const std::vector<std::string> texts = {
-        "This is a description",      "DESCRIPTION CONTINUES HERE", "README FIRST PLEASE",
-        "Files for the board",        "SUBDIR       <DIR>",          "ABCDEFGHI    ",
-        "  Volume in drive C is DATA", "HELLO.WORLD.TXT",           "AB  CD    XYZ",
-        "\xB3 box drawing",           "\tTAB.ZIP",                   "X",
+        "This is a description",
+        "DESCRIPTION CONTINUES HERE",
+        "README FIRST PLEASE",
+        "Files for the board",
+        "SUBDIR       <DIR>",
+        "ABCDEFGHI    ",
+        "  Volume in drive C is DATA",
+        "HELLO.WORLD.TXT",
+        "AB  CD    XYZ",
+        "\xB3 box drawing",
+        "\tTAB.ZIP",
+        "X",
+        // Lower case that the conversion drops, or keeps in columns 10 to 12.
+        "AB  cd    XYZ",
+        "README  x ZIP",
+        "README   x  1",
+        ".PROFILE",
+        "..",
+        ".  dot",
     };
     switch (between(0, 7)) {
       case 0:
@@ -691,8 +734,10 @@ class Generator {
         bytes += "\n\r";
       } else if (end < 95) {
         bytes += "\r\r";
-      } else if (end < 97) {
+      } else if (end < 96) {
         bytes += "\r\n\n";
+      } else if (end < 97) {
+        bytes += "\n\n\r";
       } else {
         bytes += std::string("\r\0\n", 3);
       }
@@ -701,7 +746,9 @@ class Generator {
     if (tail < 10 && bytes.size() >= 2 && bytes.ends_with("\r\n")) {
       bytes.resize(bytes.size() - 2);
     } else if (tail < 20) {
-      bytes += "\x1a" "AFTER.ZIP   after the end\r\n";
+      bytes +=
+          "\x1a"
+          "AFTER.ZIP   after the end\r\n";
     } else if (tail < 25) {
       bytes += std::string("\0\0", 2);
     }
@@ -768,6 +815,35 @@ TEST(Differential, NamedCasesAgreeWithTheModel) {
   }
 }
 
+// Line ends split across the reader's blocks, whatever their size: each
+// boundary of 512 bytes to 128 KiB falls between the two bytes of a pair.
+TEST(Differential, LineEndsAcrossBlockBoundaries) {
+  const std::string pairs[] = {
+      "\r\n", "\n\r", "\r\r", std::string("\r\0", 2), "\n\n", std::string("\0\r", 2),
+      "\r\n", "\n\r", "A\r",
+  };
+  std::string list;
+  int serial = 0;
+  auto line = [&] {
+    list += "F" + std::to_string(10000 + serial % 3000) + ".ZIP  " +
+            std::string(static_cast<std::size_t>(serial % 37), 'd') + "\r\n";
+    ++serial;
+  };
+  std::size_t boundary = 512;
+  for (const std::string& pair : pairs) {
+    while (list.size() + 80 < boundary) line();
+    const std::string name = "G" + std::to_string(boundary) + ".ZIP ";
+    list += name + std::string(boundary - 1 - list.size() - name.size(), 'x') + pair;
+    boundary *= 2;
+  }
+  while (list.size() + 80 < boundary) line();
+  list += std::string(boundary - 1 - list.size(), 'x') + "\r\x1a" + "AFTER.ZIP\r\n";
+  const RunCase c = plain_case({{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
+                                {"UPLOADS.DIR", list.substr(0, 700)},
+                                {"L.LST", list}});
+  EXPECT_TRUE(agree(c, "block boundaries"));
+}
+
 // The list table grows past 200 lists; the 205th is compared like the first.
 TEST(Differential, MoreThanTwoHundredLists) {
   std::map<std::string, std::string> files = {{"UPLOADS.DIR", "OLD.ZIP\r\n"}};
@@ -775,8 +851,8 @@ TEST(Differential, MoreThanTwoHundredLists) {
   for (int i = 1; i <= 205; ++i) {
     const std::string name = "L" + std::to_string(i) + ".LST";
     configuration += "/ADDLIST=" + name + "\r\n/HEADER=LIST " + std::to_string(i) + "\r\n";
-    files[name] = "OLD.ZIP\r\nNEW" + std::to_string(i) + ".ZIP\r\nNEW" +
-                  std::to_string(i % 7) + ".ZIP\r\n";
+    files[name] =
+        "OLD.ZIP\r\nNEW" + std::to_string(i) + ".ZIP\r\nNEW" + std::to_string(i % 7) + ".ZIP\r\n";
   }
   files["NOVRAK.CFG"] = configuration;
   // The console of so many passes meets the fault shown by
@@ -790,9 +866,8 @@ TEST(Differential, LineCounterWraps) {
   std::string list;
   for (int i = 0; i < 32770; ++i) list += "| description\r\n";
   list += "LAST.ZIP\r\n";
-  const RunCase c = plain_case({{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
-                                {"UPLOADS.DIR", ""},
-                                {"L.LST", list}});
+  const RunCase c =
+      plain_case({{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"}, {"UPLOADS.DIR", ""}, {"L.LST", list}});
   EXPECT_TRUE(agree(c, "32771 lines"));
 }
 

@@ -231,9 +231,7 @@ Settings read_configuration(std::string_view bytes) {
   for (const std::string& read : read_lines(bytes)) {
     if (read.empty() || read[0] == '*') continue;
     const std::string line = upper_case(read);
-    auto value = [&](std::string_view keyword) {
-      return trim_value(line.substr(keyword.size()));
-    };
+    auto value = [&](std::string_view keyword) { return trim_value(line.substr(keyword.size())); };
     if (starts_with(line, "/MASTERLIST=")) {
       settings.master = value("/MASTERLIST=");
     } else if (starts_with(line, "/ADDLIST=")) {
