@@ -164,9 +164,15 @@ class StandardConsole final : public Console {
   }
 
   ReplyRead read_reply() {
-    output_->flush();
     if (interrupt_requested()) return {"", ReplyEnd::kBreak};
-    if (!keyboard_) return read_stream_reply(input_fd_);
+    if (!keyboard_) {
+      output_->flush();
+      return read_stream_reply(input_fd_);
+    }
+    // Raw mode before the question shows, so that no key typed in answer to
+    // it is echoed by the terminal itself.
+    terminal_->raw_mode();
+    output_->flush();
     if (screen_ != nullptr) return edit_reply(*terminal_, *screen_);
     // Stream output: the typing is shown where the keyboard's terminal has
     // its cursor, and the line is ended there too.
