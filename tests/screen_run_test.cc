@@ -22,6 +22,16 @@ class ScreenRun : public NovrakRun {
     return "cd '" + dir_.path() + "' && clear && '" NOVRAK_BINARY "' " + arguments;
   }
 
+  // Keys typed during the key prompt's pause are discarded: keep typing
+  // until the program has ended.
+  static bool type_until_exit(TmuxSession& session) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      session.type("x");
+      if (session.wait_for_exit(1)) return true;
+    }
+    return false;
+  }
+
   static bool has_row(const std::vector<std::string>& screen, const std::string& row) {
     return std::find(screen.begin(), screen.end(), row) != screen.end();
   }
@@ -44,10 +54,12 @@ TEST_F(ScreenRun, CounterIsRewrittenInPlace) {
 // A path that ends the "Processing BBS list " row in column 79 or 80 leaves
 // no room for the counter on that row: it starts in column 2 of the next.
 TEST_F(ScreenRun, CounterAfterATextThatFillsTheRowStartsOnTheNextRow) {
-  for (const std::string file : {"X.LST", "XY.LST"}) {
-    SCOPED_TRACE(file);
-    const std::string path = "D1234567\\D2234567\\D3234567\\D4234567\\D5234567\\D6234567\\" + file;
-    const std::string host_path = "D1234567/D2234567/D3234567/D4234567/D5234567/D6234567/" + file;
+  for (const std::string list_name : {"X.LST", "XY.LST"}) {
+    SCOPED_TRACE(list_name);
+    const std::string path =
+        "D1234567\\D2234567\\D3234567\\D4234567\\D5234567\\D6234567\\" + list_name;
+    const std::string host_path =
+        "D1234567/D2234567/D3234567/D4234567/D5234567/D6234567/" + list_name;
     put("NOVRAK.CFG", "/ADDLIST=" + path + "\n");
     put("UPLOADS.DIR", "");
     put(host_path, "A.ZIP\nB.ZIP\nC.ZIP\n");
@@ -67,7 +79,7 @@ TEST_F(ScreenRun, OperatorAbortsAtTheQuestion) {
   put("NOVRAK.CFG", "");
   put("UPLOADS.DIR", "X.ZIP\n");
   TmuxSession session(command(""));
-  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs? ")) << session.dump();
+  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs?")) << session.dump();
   session.type("a");
   session.press("Enter");
   ASSERT_TRUE(session.wait_for_exit()) << session.dump();
@@ -85,8 +97,7 @@ TEST_F(ScreenRun, UnhandledFailureWaitsForAKey) {
     return row.starts_with("Overflow in line 0 of module NOVRAK   at address ");
   })) << session.dump();
   EXPECT_FALSE(session.exit_status().has_value());
-  session.type("x");
-  ASSERT_TRUE(session.wait_for_exit()) << session.dump();
+  ASSERT_TRUE(type_until_exit(session)) << session.dump();
   EXPECT_EQ(session.exit_status(), 1);
 }
 
@@ -94,14 +105,13 @@ TEST_F(ScreenRun, CtrlCAtTheQuestionBreaksTheRun) {
   put("NOVRAK.CFG", "");
   put("UPLOADS.DIR", "");
   TmuxSession session(command(""));
-  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs? ")) << session.dump();
+  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs?")) << session.dump();
   session.type("ab");
   session.press("C-c");
   ASSERT_TRUE(session.wait_for_text("Hit any key to return to system")) << session.dump();
   EXPECT_TRUE(has_row(session.last_screen(), "A to abort, anything else runs? ab*Break*"))
       << session.dump();
-  session.type("x");
-  ASSERT_TRUE(session.wait_for_exit()) << session.dump();
+  ASSERT_TRUE(type_until_exit(session)) << session.dump();
   EXPECT_EQ(session.exit_status(), 130);
   EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
 }
