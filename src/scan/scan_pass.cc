@@ -37,6 +37,9 @@ int progress_column(Console& console) {
 
 [[noreturn]] void report_scan_failure(Console& console, const ScanPass& pass,
                                       const Failure& failure) {
+  // A read from a pipe or device cut short by Ctrl+C or a termination
+  // signal is the operator's break, not a fault of the list.
+  break_if_interrupted(console);
   console.put_text(kError);
   console.put_number(static_cast<std::int16_t>(failure.number()));
   if (failure.label() == step::kScanWrite) {

@@ -1,0 +1,80 @@
+// Termination signals in the middle of a run: the break path closes every
+// file with what it holds and ends with exit status 130.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "novrak_run.h"
+
+namespace novrak::testing {
+namespace {
+
+using Interrupt = NovrakRun;
+
+// Starts novrak /B in the run's directory, standard output to `output`.
+pid_t start_novrak(const std::string& directory, const std::string& output) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execl(NOVRAK_BINARY, NOVRAK_BINARY, "/B", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits until the process sleeps in a system call (its console output is
+// buffered, so only its state tells that it waits for the pipe).
+bool wait_until_blocked(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+  int sleeping_reads = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string stat = read_file(stat_path).value_or("");
+    const std::size_t after_name = stat.rfind(") ");
+    const bool sleeping = after_name != std::string::npos && stat[after_name + 2] == 'S';
+    // Seen asleep several times in a row: not just between two reads.
+    sleeping_reads = sleeping ? sleeping_reads + 1 : 0;
+    if (sleeping_reads == 5) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST_F(Interrupt, SignalWhileAListIsReadBreaksTheRunKeepingWhatWasWritten) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    put("NOVRAK.CFG", "/ADDLIST=SLOW.LST\n/HEADER=SLOW BOARD\n");
+    put("UPLOADS.DIR", "");
+    std::remove(path("SLOW.LST").c_str());
+    ASSERT_EQ(mkfifo(path("SLOW.LST").c_str(), 0600), 0);
+    const pid_t pid = start_novrak(dir_.path(), path("console.txt"));
+    // The list is a pipe that delivers two entries and then nothing more.
+    const int list = open(path("SLOW.LST").c_str(), O_WRONLY);
+    ASSERT_GE(list, 0);
+    const std::string lines = crlf("A.ZIP\nB.ZIP\n");
+    ASSERT_EQ(write(list, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    ASSERT_TRUE(wait_until_blocked(pid));
+    kill(pid, signal_number);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(list);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_TRUE(file("console.txt")->ends_with("Processing BBS list SLOW.LST 1  2 *Break*"))
+        << *file("console.txt");
+    EXPECT_EQ(file("NEWFILES.DIR"), " SLOW BOARD\r\nA.ZIP\r\nB.ZIP\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace novrak::testing
