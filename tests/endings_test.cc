@@ -183,8 +183,8 @@ std::string numbered_entries(int count) {
   std::string list;
   for (int i = 0; i < count; ++i) {
     std::string line = "F" + std::to_string(1000 + i) + ".ZIP";
-    line.resize(50, '-');
-    list += line + "\n";
+    line.resize(49, ' ');
+    list += line + "X\n";
   }
   return list;
 }

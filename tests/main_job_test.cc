@@ -2,6 +2,8 @@
 // comparison of each list, headers and category codes, in stream mode.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "novrak_run.h"
 
 namespace novrak::testing {
@@ -51,7 +53,7 @@ TEST_F(MainJob, RealisticRunWithHeadersCategoryAndMissingList) {
       "GAME     ZIP    100  a new game\n"
       "NEWTOOL.ZIP     555  again\n");
   put("lists/bbs2.lst",
-      "--BOARD TWO\n"
+      "--Board two\n"
       "  NEWTOOL.ZIP   555  seen in board one\n"
       "  ZIPPER   EXE 4000  a zipper\n"
       "xxGAME.ZIP\n"
@@ -100,7 +102,7 @@ TEST_F(MainJob, CategoryCodeColumns) {
        "forty\r\n"},
       // A base name that ends before it starts: a present code of blanks.
       {"/ADDLIST=L.LST\n/HEADER=H M! C:\\OLD.DIR\\X.LST\n/DIRSTARTCOL=5\n/OUTCATAT=10\n",
-       " H M! C:\\OLD.DIR\\X.LST\r\nNEW.ZIP     \r\nLONGER.Z   \r\n"},
+       " H M! C:\\OLD.DIR\\X.LST\r\nNEW.ZIP     \r\nLONGER.ZI   \r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);
@@ -155,7 +157,7 @@ TEST_F(MainJob, ProgressCountersFollowTheFitRuleInAStream) {
   // "Indexing UPLOADS.DIR" ends in column 20; counters fill the row to 80.
   EXPECT_EQ(result.output, summary_text() +
                                "\r\nIndexing UPLOADS.DIR 1  2  3  4  5  6  7  8  9  10  11  12  13 "
-                               " 14  15  16 \r\n 17  18  19  20  21  22  23  24  25 \r\n");
+                               " 14  15  16  17 \r\n 18  19  20  21  22  23  24  25 \r\n");
 }
 
 TEST_F(MainJob, OutputAndMasterNamesFromConfiguration) {

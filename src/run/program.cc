@@ -6,6 +6,7 @@
 
 #include "failure/failure.h"
 #include "failure/run_end.h"
+#include "failure/trap.h"
 #include "failure/unhandled_report.h"
 #include "run/command_line.h"
 #include "run/driver.h"
@@ -44,6 +45,8 @@ bool answer_information_request(std::string_view tail) {
 
 int run_program(int argc, const char* const* argv, FileSystem& file_system, Console& console) {
   TextFiles files(file_system);
+  set_step_label(step::kDriver);
+  disarm_trap();
   ExitStatus status = ExitStatus::kSuccess;
   try {
     bool key_prompt = false;

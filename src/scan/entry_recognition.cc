@@ -1,46 +1,61 @@
 #include "scan/entry_recognition.h"
 
 #include <algorithm>
+#include <array>
 
 namespace novrak {
 namespace {
 
 constexpr std::string_view kExcludedFirstCharacters = "/[]|<>+=;, ?*";
 
-// 1-based position of the first `c` in the name field, 0 when absent.
-std::size_t position_in_field(const NameKey& field, char c) {
-  const auto* at = std::find(field.bytes.begin(), field.bytes.end(), c);
-  return at == field.bytes.end() ? 0 : static_cast<std::size_t>(at - field.bytes.begin()) + 1;
-}
+constexpr std::array<bool, 256> kExcluded = [] {
+  std::array<bool, 256> excluded{};
+  for (char c : kExcludedFirstCharacters) excluded[static_cast<unsigned char>(c)] = true;
+  return excluded;
+}();
 
 }  // namespace
 
-std::optional<RecognizedEntry> recognize_entry(std::string_view line, std::int16_t start_column) {
+std::optional<RecognizedEntry> recognize_entry(std::string_view line,
+                                               std::int16_t start_column) {
   if (static_cast<long>(line.size()) < start_column) return std::nullopt;
   std::string_view cut = line;
   if (start_column > 1) cut.remove_prefix(static_cast<std::size_t>(start_column - 1));
+  if (cut.empty() || kExcluded[static_cast<unsigned char>(cut.front())]) return std::nullopt;
 
-  if (cut.empty() || kExcludedFirstCharacters.find(cut.front()) != std::string_view::npos) {
-    return std::nullopt;
-  }
-  // The first word must end (at a blank or the line's end) by column 13.
-  if (std::min(cut.find(' '), cut.size()) > kNameKeyLength) return std::nullopt;
-
+  // The name field is the cut line's first 12 columns, padded with blanks.
+  // Note where its first blank and first dot stand (1-based, 0 for none) and
+  // whether it holds a lower-case letter.
   NameKey field;
   field.bytes.fill(' ');
-  std::copy_n(cut.begin(), std::min(cut.size(), kNameKeyLength), field.bytes.begin());
-  const std::size_t blank = position_in_field(field, ' ');
-  const std::size_t dot = position_in_field(field, '.');
+  const std::size_t length = std::min(cut.size(), kNameKeyLength);
+  std::size_t blank = 0;
+  std::size_t dot = 0;
+  bool lower_case = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = cut[i];
+    field.bytes[i] = c;
+    if (c == ' ' && blank == 0) blank = i + 1;
+    if (c == '.' && dot == 0) dot = i + 1;
+    lower_case |= (c >= 'a' && c <= 'z');
+  }
+  if (blank == 0 && length < kNameKeyLength) blank = length + 1;
+  // The first word must end (at a blank or the line's end) by column 13.
+  if (blank == 0 && cut.size() > kNameKeyLength && cut[kNameKeyLength] != ' ') {
+    return std::nullopt;
+  }
 
   if (dot == 0) {
     // Directory-listing layout: base name in columns 1 to blank-1, extension
-    // in columns 10 to 12.
+    // in columns 10 to 12; what stands between is dropped.
     if (blank == 0 || blank > 9) return std::nullopt;
     NameKey converted;
     converted.bytes.fill(' ');
     auto out = std::copy_n(field.bytes.begin(), blank - 1, converted.bytes.begin());
     *out++ = '.';
     std::copy_n(field.bytes.begin() + 9, 3, out);
+    lower_case = std::any_of(converted.bytes.begin(), converted.bytes.end(),
+                             [](char c) { return c >= 'a' && c <= 'z'; });
     field = converted;
   } else if (blank == 0 && dot > 9) {
     // A 12-character dotted name needs its dot within the first 9 columns.
@@ -49,10 +64,7 @@ std::optional<RecognizedEntry> recognize_entry(std::string_view line, std::int16
   // Any other dotted name stands as written, so a dotted name and the same
   // name in a directory listing give the same key.
 
-  if (std::any_of(field.bytes.begin(), field.bytes.end(),
-                  [](char c) { return c >= 'a' && c <= 'z'; })) {
-    return std::nullopt;
-  }
+  if (lower_case) return std::nullopt;
   return RecognizedEntry{cut, field};
 }
 

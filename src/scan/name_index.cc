@@ -5,31 +5,53 @@
 namespace novrak {
 namespace {
 
-constexpr std::array<std::uint16_t, 256> make_crc_table() {
-  std::array<std::uint16_t, 256> table{};
+using CrcTable = std::array<std::uint16_t, 256>;
+
+// kCrcTables[k][x]: the CRC register after byte x followed by k zero bytes.
+// With them four bytes are taken in one step, and the CRC of a 12-byte key
+// costs three dependent steps instead of twelve.
+constexpr std::array<CrcTable, 4> make_crc_tables() {
+  std::array<CrcTable, 4> tables{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     std::uint16_t crc = static_cast<std::uint16_t>(byte << 8);
     for (int bit = 0; bit < 8; ++bit) {
       crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
     }
-    table[byte] = crc;
+    tables[0][byte] = crc;
   }
-  return table;
+  for (std::size_t k = 1; k < 4; ++k) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const std::uint16_t previous = tables[k - 1][byte];
+      tables[k][byte] = static_cast<std::uint16_t>((previous << 8) ^ tables[0][previous >> 8]);
+    }
+  }
+  return tables;
 }
 
-constexpr std::array<std::uint16_t, 256> kCrcTable = make_crc_table();
+constexpr std::array<CrcTable, 4> kCrcTables = make_crc_tables();
+
+std::uint16_t crc_step(std::uint16_t crc, unsigned char byte) {
+  return static_cast<std::uint16_t>((crc << 8) ^ kCrcTables[0][((crc >> 8) ^ byte) & 0xFF]);
+}
 
 }  // namespace
 
 KeyCode crc16_xmodem(std::string_view bytes) {
   std::uint16_t crc = 0;
-  for (unsigned char byte : bytes) {
-    crc = static_cast<std::uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ byte) & 0xFF]);
-  }
+  for (unsigned char byte : bytes) crc = crc_step(crc, byte);
   return crc;
 }
 
-KeyCode compute_key_code(const NameKey& key) { return crc16_xmodem(key.view()); }
+KeyCode compute_key_code(const NameKey& key) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(key.bytes.data());
+  std::uint16_t crc = 0;
+  for (std::size_t i = 0; i < kNameKeyLength; i += 4) {
+    crc = static_cast<std::uint16_t>(kCrcTables[3][(crc >> 8) ^ bytes[i]] ^
+                                     kCrcTables[2][(crc & 0xFF) ^ bytes[i + 1]] ^
+                                     kCrcTables[1][bytes[i + 2]] ^ kCrcTables[0][bytes[i + 3]]);
+  }
+  return crc;
+}
 
 void NameIndex::add_key(KeyCode code) {
   if (size() >= kCapacity) raise_failure(FailureCode::kOutOfStringSpace);

@@ -29,6 +29,30 @@ bool find_in_bytes(const std::string& bytes, KeyCode code) {
 
 TEST(KeyCodeTest, Crc16XmodemCheckValue) { EXPECT_EQ(crc16_xmodem("123456789"), 0x31C3); }
 
+// The CRC bit by bit, most significant bit first.
+KeyCode bitwise_crc(std::string_view bytes) {
+  std::uint16_t crc = 0;
+  for (unsigned char byte : bytes) {
+    crc ^= static_cast<std::uint16_t>(byte << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+  }
+  return crc;
+}
+
+TEST(KeyCodeTest, KeyCodeAgreesWithBitwiseCrc) {
+  std::uint32_t state = 7;
+  for (int i = 0; i < 2000; ++i) {
+    NameKey key;
+    for (char& c : key.bytes) {
+      state = state * 1103515245u + 12345u;
+      c = static_cast<char>(state >> 16);
+    }
+    ASSERT_EQ(compute_key_code(key), bitwise_crc(key.view())) << i;
+  }
+}
+
 TEST(KeyCodeTest, KnownCollisionAndDistinctKeys) {
   EXPECT_EQ(compute_key_code(key_of("GAME993.ZIP")), compute_key_code(key_of("TOOL040.ZIP")));
   EXPECT_NE(compute_key_code(key_of("FOO.ZIP")), compute_key_code(key_of("FOO.ZIP.")));

@@ -1,8 +1,8 @@
 // The console: the operator's screen and keyboard. In screen mode (standard
 // output is a terminal) it keeps its own model of the cursor (row, column,
-// wrap-pending) and makes the terminal follow it with ANSI sequences; in
-// stream mode (standard output redirected) every character is one byte of the
-// output stream. Owns every escape sequence the program writes.
+// wrap-pending) and makes the terminal follow it; in stream mode (standard
+// output redirected) every character is one byte of the output stream. The
+// modes and the size W x H are fixed when it is opened.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,8 @@ namespace novrak {
 class Console {
  public:
   // Decides the modes and the size once, from the given descriptors. In screen
-  // mode the terminal is prepared (scrolling region, cursor position query).
+  // mode the terminal is prepared (cursor position query, scrolling region).
+  // The descriptors stay the caller's.
   static std::unique_ptr<Console> open(int input_fd = 0, int output_fd = 1);
   virtual ~Console() = default;
 
@@ -33,19 +34,22 @@ class Console {
   // True when nothing more fits on the cursor's row: the cursor is in the
   // last column or wrap-pending.
   virtual bool row_full() const = 0;
-  // Moves the cursor to a column of its row; fails with 5 outside 1 to W.
+  // Moves the cursor to a column of its row; fails with 5 outside 1 to W,
+  // the cursor unchanged. In stream mode nothing is written.
   virtual void move_to_column(int column) = 0;
   virtual int width() const = 0;
 
   // Writes the question and "? ", reads one reply line and parses it; asks
-  // again after "Redo from start". Ctrl+C ends the run through the break path.
-  // Stream input that ends before a CR fails with 62.
+  // again after "Redo from start". Ctrl+C or a termination signal ends the
+  // run through the break path (end_run with kInterrupted and the key
+  // prompt). Stream input that ends before a CR fails with 62.
   virtual std::string ask_reply(std::string_view question) = 0;
 
   // The break path's text: "*Break*" where the cursor stands.
   virtual void put_break() = 0;
-  // Writes bytes to standard output outside the console layer (after pending
-  // console output), as the unhandled-failure report needs.
+  // Writes bytes to standard output outside the console's items (after
+  // pending console output), as the unhandled-failure report needs. On the
+  // screen CR LF is one line end and control codes show as glyphs.
   virtual void write_raw(std::string_view bytes) = 0;
   // True when neither standard input nor standard output is redirected.
   virtual bool interactive() const = 0;

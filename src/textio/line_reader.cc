@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "failure/failure.h"
 
 namespace novrak {
@@ -26,6 +30,28 @@ constexpr std::array<bool, 256> kStops = [] {
   stops[static_cast<unsigned char>(kCr)] = true;
   return stops;
 }();
+
+// The position of the first stop byte in bytes[from, to), or `to`. Lines
+// average tens of bytes, so the scan goes sixteen bytes at a time.
+std::size_t find_stop(const char* bytes, std::size_t from, std::size_t to) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(kCr);
+  const __m128i lf = _mm_set1_epi8(kLf);
+  const __m128i nul = _mm_setzero_si128();
+  for (; i + 16 <= to; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
+        _mm_cmpeq_epi8(block, nul));
+    if (const int mask = _mm_movemask_epi8(stops)) {
+      return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+  }
+#endif
+  while (i < to && !kStops[static_cast<unsigned char>(bytes[i])]) ++i;
+  return i;
+}
 
 }  // namespace
 
@@ -73,8 +99,7 @@ std::string_view LineReader::read_line() {
   std::size_t start = position_;
   for (;;) {
     const char* bytes = buffer_.get();
-    std::size_t i = position_;
-    while (i < count_ && !kStops[static_cast<unsigned char>(bytes[i])]) ++i;
+    const std::size_t i = find_stop(bytes, position_, count_);
     if (i > position_) after_lf = false;
     if (line_.size() + (i - start) > kMaxLine) raise_failure(FailureCode::kIllegalFunctionCall);
 

@@ -1,0 +1,92 @@
+// Screen-mode console output: the console's own model of the cursor (row,
+// column 1 to W + 1, W + 1 being wrap-pending) over the text area, rows 1 to
+// the bottom row. The terminal follows the model: changes of the cursor's
+// row collect as cells and are redrawn at most every few tens of
+// milliseconds, and flush() sends the final state at once. Control codes and
+// bytes from 128 up are drawn as code page 437 glyphs, never sent as they are.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/console_output.h"
+#include "textio/terminal.h"
+
+namespace novrak {
+
+class Screen final : public ConsoleOutput {
+ public:
+  // `keep_last_row`: row `height` is outside the text area and never
+  // changes (a scrolling region holds rows 1 to height - 1). Without it the
+  // whole screen scrolls. `utf8`: glyphs are sent as UTF-8, else as "?".
+  Screen(Terminal& terminal, int width, int height, bool keep_last_row, bool utf8);
+
+  // Takes the terminal's cursor as the starting cursor (the last row when the
+  // terminal does not say) and prepares the scrolling region.
+  void start();
+  // Puts the terminal's scrolling region back and leaves its cursor after
+  // the output. Nothing is drawn afterwards. Idempotent.
+  void restore();
+
+  int fit_column() const override { return column_; }
+  int screen_column() const override { return column_; }
+  void move_to_column(int column) override;
+  void draw(std::string_view characters) override;
+  void end_line() override;
+  void write_raw(std::string_view bytes) override;
+  void flush() override { sync(); }
+
+  int row() const { return row_; }
+  int width() const { return width_; }
+  int bottom_row() const { return bottom_; }
+  // How often the text area has scrolled; rows drawn earlier are now that
+  // many rows higher.
+  long scroll_count() const { return scroll_count_; }
+  // Puts the cursor anywhere in the text area; column W + 1 is wrap-pending.
+  void set_cursor(int row, int column);
+  void bell();
+  // Makes the terminal show the model now.
+  void sync();
+
+ private:
+  void touch();
+  void draw_byte(unsigned char c);
+  void put_cells(std::string_view characters);
+  void flush_cells();
+  void scroll();
+  void changed();
+  void append_glyph(unsigned char c);
+
+  Terminal& terminal_;
+  const int width_;
+  const int height_;
+  const int bottom_;
+  const bool keep_last_row_;
+  const bool utf8_;
+
+  int row_ = 1;
+  int column_ = 1;
+  long scroll_count_ = 0;
+  // Set by the last-row rule: the first drawing or cursor move scrolls first.
+  bool scroll_pending_ = false;
+  bool region_set_ = false;
+  bool restored_ = false;
+  TerminalPosition start_{};
+
+  // Cells of the cursor's row not yet sent, columns dirty_first_ to
+  // dirty_last_ (none when dirty_first_ > dirty_last_).
+  std::vector<char> cells_;
+  int dirty_first_ = 1;
+  int dirty_last_ = 0;
+  // Sequences built but not yet written: sent in one write by sync().
+  std::string pending_;
+  int shown_row_ = 0;
+  int shown_column_ = 0;
+
+  int changes_until_clock_check_ = 0;
+  std::chrono::steady_clock::time_point last_sync_{};
+};
+
+}  // namespace novrak

@@ -1,0 +1,94 @@
+#include "textio/console_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace novrak {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::string_view kLineEnd = "\r\n";
+
+int next_tab_stop(int column) { return (column - 1) / 8 * 8 + 9; }
+
+}  // namespace
+
+StreamOutput::StreamOutput(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+
+StreamOutput::~StreamOutput() { flush(); }
+
+void StreamOutput::append(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferSize) flush();
+}
+
+void StreamOutput::draw(std::string_view characters) {
+  std::size_t plain_start = 0;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(characters[i]);
+    if (c >= 32) continue;
+    append(characters.substr(plain_start, i - plain_start));
+    column_ += static_cast<int>(i - plain_start);
+    plain_start = i + 1;
+    switch (c) {
+      case 0:  // a character of the item, but never a byte of the stream
+        ++column_;
+        break;
+      case 9:
+        append(characters.substr(i, 1));
+        column_ = next_tab_stop(column_);
+        break;
+      case 10:
+      case 13:
+        end_line();
+        break;
+      case 11:
+      case 12:
+        append(characters.substr(i, 1));
+        column_ = 1;
+        break;
+      default:
+        append(characters.substr(i, 1));
+        ++column_;
+        break;
+    }
+  }
+  append(characters.substr(plain_start));
+  column_ += static_cast<int>(characters.size() - plain_start);
+}
+
+void StreamOutput::end_line() {
+  append(kLineEnd);
+  column_ = 1;
+}
+
+void StreamOutput::write_raw(std::string_view bytes) {
+  flush();
+  write_out(bytes);
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      column_ = 1;
+    } else if (c == '\t') {
+      column_ = next_tab_stop(column_);
+    } else {
+      ++column_;
+    }
+  }
+}
+
+void StreamOutput::flush() {
+  write_out(buffer_);
+  buffer_.clear();
+}
+
+void StreamOutput::write_out(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace novrak

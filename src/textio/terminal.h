@@ -1,0 +1,106 @@
+// The terminal the console draws on and reads keys from: the one place that
+// knows escape sequences and termios. The keyboard's settings are saved when
+// the Terminal is made and put back by restore(), which is idempotent.
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace novrak {
+
+struct TerminalSize {
+  int width = 0;
+  int height = 0;
+};
+
+struct TerminalPosition {
+  int row = 0;
+  int column = 0;
+};
+
+enum class KeyKind {
+  kCharacter,  // `byte` is the typed character (32 up)
+  kEnter,
+  kBackspace,
+  kDelete,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kBreak,        // Ctrl+C
+  kInterrupted,  // a signal arrived while waiting
+  kEndOfInput,   // the terminal went away
+  kUnknown,      // any other key; refused
+};
+
+struct Key {
+  KeyKind kind = KeyKind::kUnknown;
+  char byte = 0;
+};
+
+class Terminal {
+ public:
+  // Either descriptor may be -1: nothing is drawn, or no key can be read.
+  Terminal(int output_fd, int keyboard_fd);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  static bool is_terminal(int fd);
+  static std::optional<TerminalSize> size_of(int fd);
+  // True when the locale (LC_ALL, LC_CTYPE, LANG) asks for UTF-8.
+  static bool locale_is_utf8();
+
+  // Writes all of `bytes` in one go where the system allows; errors ignored.
+  void write(std::string_view bytes) const;
+
+  // Asks the terminal where its cursor is; nothing when it does not answer
+  // within `timeout`. Keys typed meanwhile are kept for read_key().
+  std::optional<TerminalPosition> cursor_position(std::chrono::milliseconds timeout);
+
+  // Keyboard modes. Quiet: typed keys are not echoed while the program
+  // draws. Raw: keys arrive one by one, unechoed, Ctrl+C as a key.
+  void quiet_mode();
+  void raw_mode();
+  // Back to the mode the run uses between replies (quiet, or as found).
+  void leave_raw_mode();
+
+  // Waits for one key; escape sequences of the editing keys are decoded.
+  Key read_key();
+  void discard_typeahead();
+
+  void restore();
+
+  static void append_move(std::string& out, int row, int column);
+  static void append_scroll_region(std::string& out, int top, int bottom);
+  static void append_full_scroll_region(std::string& out);
+  static void append_erase_row(std::string& out);
+  static constexpr char kBell = '\a';
+
+ private:
+  enum class Mode { kAsFound, kQuiet, kRaw };
+  // A byte from the keyboard, or one of these: nothing within the timeout,
+  // a signal, the end of input.
+  static constexpr int kNoByte = -1;
+  static constexpr int kSignal = -2;
+  static constexpr int kEnd = -3;
+  int read_byte(int timeout_ms);
+  void set_mode(Mode mode);
+  Key read_escape_sequence();
+  Key read_utf8_character(int lead);
+
+  int output_fd_;
+  int keyboard_fd_;
+  bool saved_ = false;
+  termios saved_settings_{};
+  Mode mode_ = Mode::kAsFound;
+  Mode run_mode_ = Mode::kAsFound;
+  bool utf8_;
+  std::string typed_ahead_;
+};
+
+}  // namespace novrak

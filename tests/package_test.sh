@@ -1,0 +1,81 @@
+#!/bin/sh
+# Builds the Debian package with cpack, unpacks it into a temporary root and
+# checks that the program and its manual page are there and that the unpacked
+# program does the example board's run.
+# Usage: package_test.sh NOVRAK SOURCE_DIR BUILD_DIR
+set -eu
+source_dir=$2
+build_dir=$3
+
+for tool in cpack dpkg-deb; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/novrak-package.XXXXXX")
+trap 'rm -rf "$work"' EXIT INT TERM
+
+if ! cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/package" >"$work/cpack.txt" 2>&1; then
+  echo "cpack -G DEB failed:"
+  cat "$work/cpack.txt"
+  exit 1
+fi
+set -- "$work"/package/novrak_1.0_*.deb
+if [ "$#" -ne 1 ] || [ ! -f "$1" ]; then
+  echo "expected one package novrak_1.0_<architecture>.deb, found:"
+  ls "$work/package"
+  exit 1
+fi
+deb=$1
+
+failed=0
+check_field() {
+  value=$(dpkg-deb -f "$deb" "$1")
+  if [ "$value" != "$2" ]; then
+    echo "package field $1 is '$value', expected '$2'"
+    failed=1
+  fi
+}
+check_field Package novrak
+check_field Version 1.0
+check_field Section utils
+if [ -z "$(dpkg-deb -f "$deb" Maintainer)" ] || [ -z "$(dpkg-deb -f "$deb" Description)" ]; then
+  echo "package has no Maintainer or no Description"
+  failed=1
+fi
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+novrak=$root/usr/bin/novrak
+if [ ! -x "$novrak" ]; then
+  echo "usr/bin/novrak is missing from the package; it holds:"
+  dpkg-deb -c "$deb"
+  exit 1
+fi
+if ! cmp "$source_dir/novrak.1" "$root/usr/share/man/man1/novrak.1"; then
+  echo "usr/share/man/man1/novrak.1 is missing from the package or differs from novrak.1"
+  failed=1
+fi
+
+version=$("$novrak" --version)
+if [ "$version" != "NOVRAK version 1.0" ]; then
+  echo "the packaged novrak --version says '$version'"
+  failed=1
+fi
+
+mkdir "$work/board"
+cp -R "$source_dir/examples/." "$work/board/"
+rm -f "$work/board/NEWFILES.DIR"
+status=0
+(cd "$work/board" && "$novrak" /B </dev/null >"$work/console.txt" 2>&1) || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "the packaged novrak /B ended with exit status $status; its output:"
+  cat "$work/console.txt"
+  failed=1
+elif ! cmp "$source_dir/examples/NEWFILES.DIR" "$work/board/NEWFILES.DIR"; then
+  echo "the packaged novrak wrote a NEWFILES.DIR that differs from examples/NEWFILES.DIR"
+  failed=1
+fi
+exit "$failed"
