@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang and the address and undefined-
 # behaviour sanitizers (in build-fuzz/), then runs every target for the given
 # number of seconds (default 30), all at once, each on a scratch copy of its
-# seed corpus in fuzz/corpus/<target>/ (the seeds are only read). Prints each
+# seed corpus in fuzz/corpus/<target>/ (the seeds are only read), with the
+# dictionary fuzz/<target>.dict where there is one. Prints each
 # target's final statistics; any finding (crash, failed property, leak,
 # timeout) fails the script, and its reproducer is kept in build-fuzz/findings/.
 #
@@ -64,9 +65,11 @@ for target in "${targets[@]}"; do
   work="$work_root/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
   cp fuzz/corpus/"$target"/* "$work/corpus/"
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="$repo/fuzz/$target.dict")
   (
     cd "$work" &&
-      "$repo/$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 \
+      "$repo/$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 "${dict[@]}" \
         -print_final_stats=1 -artifact_prefix=artifacts/ corpus >log 2>&1
   ) &
   pids+=($!)
