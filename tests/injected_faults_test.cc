@@ -93,6 +93,22 @@ TEST_F(InjectedFaults, FailureReadingTheConfigurationIsNotTrapped) {
   EXPECT_EQ(exit_status_, 1);
 }
 
+TEST_F(InjectedFaults, ListThatCannotBeReadIsSkippedAsNotFound) {
+  put("NOVRAK.CFG", "/ADDLIST=LOCKED.LST\n/HEADER=LOCKED\n/ADDLIST=OPEN.LST\n");
+  put("UPLOADS.DIR", "");
+  put("LOCKED.LST", "A.ZIP\n");
+  put("OPEN.LST", "B.ZIP\n");
+  // Opened third, after the configuration and the master list.
+  faults_.fail_call(HostOperation::kOpenForRead, 3, EACCES);
+  const std::string output = run_in_process({"/B"});
+  EXPECT_NE(output.find("Processing BBS list LOCKED.LST not found - skipping\r\n"
+                        "Processing BBS list OPEN.LST 1   # new 1 \r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(file("NEWFILES.DIR"), "B.ZIP\r\n");
+  EXPECT_EQ(exit_status_, 0);
+}
+
 TEST_F(InjectedFaults, ShortWriteOfAnEntryIsADiskFull) {
   put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
   put("UPLOADS.DIR", "");

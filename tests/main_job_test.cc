@@ -160,6 +160,21 @@ TEST_F(MainJob, ProgressCountersFollowTheFitRuleInAStream) {
                                " 14  15  16  17 \r\n 18  19  20  21  22  23  24  25 \r\n");
 }
 
+TEST_F(MainJob, ManyListsInAStreamKeepTheirCounterColumn) {
+  std::string config;
+  for (int i = 0; i < 100; ++i) config += "/ADDLIST=L.LST\n";
+  put("NOVRAK.CFG", config);
+  put("UPLOADS.DIR", "");
+  put("L.LST", "A.ZIP\n");
+  const ProcessResult result = run({"/B"});
+  std::string expected_lists = "Processing BBS list L.LST 1   # new 1 \r\n";
+  for (int i = 1; i < 100; ++i) expected_lists += "Processing BBS list L.LST 1   # new 0 \r\n";
+  SummaryValues values;
+  values.list_count = " 100 ";
+  EXPECT_EQ(result.output, summary_text(values) + "\r\nIndexing UPLOADS.DIR\r\n" + expected_lists);
+  EXPECT_EQ(result.exit_status, 0);
+}
+
 TEST_F(MainJob, OutputAndMasterNamesFromConfiguration) {
   put("MY.CFG",
       "/MASTERLIST=C:\\BOARD\\FILES.BBS\n/OUTFILE=\\OUT\\NEW.TXT\n/ADDLIST=L.LST\n"

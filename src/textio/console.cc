@@ -75,7 +75,7 @@ class StandardConsole final : public Console {
   void put_number(std::int16_t number) override {
     const NumberText item(number);
     fit(item.view().size());
-    output_->draw(item.view());
+    output_->draw_plain(item.view());
   }
 
   void put_number_line(std::int16_t number) override {

@@ -8,10 +8,36 @@
 
 namespace novrak {
 
+// "00" to "99": two digits per division.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // A number item, at most 7 characters ("-32768 ").
 class NumberText {
  public:
-  explicit NumberText(std::int16_t number);
+  explicit NumberText(std::int16_t number) {
+    // Widened first, so that -32768 has a magnitude.
+    unsigned magnitude = number < 0 ? static_cast<unsigned>(-static_cast<int>(number))
+                                    : static_cast<unsigned>(number);
+    const std::size_t digits = magnitude >= 10000  ? 5
+                               : magnitude >= 1000 ? 4
+                               : magnitude >= 100  ? 3
+                               : magnitude >= 10   ? 2
+                                                   : 1;
+    bytes_[0] = number < 0 ? '-' : ' ';
+    std::size_t at = digits;
+    while (magnitude >= 10) {
+      const unsigned pair = magnitude % 100 * 2;
+      magnitude /= 100;
+      bytes_[at--] = kDigitPairs[pair + 1];
+      bytes_[at--] = kDigitPairs[pair];
+    }
+    if (at == 1) bytes_[1] = static_cast<char>('0' + magnitude);
+    bytes_[digits + 1] = ' ';
+    size_ = digits + 2;
+  }
   std::string_view view() const { return {bytes_, size_}; }
 
  private:

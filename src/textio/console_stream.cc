@@ -2,28 +2,40 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace novrak {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
 int next_tab_stop(int column) { return (column - 1) / 8 * 8 + 9; }
 
 }  // namespace
 
-StreamOutput::StreamOutput(int fd) : fd_(fd) { buffer_.reserve(kBufferSize); }
+StreamOutput::StreamOutput(int fd) : fd_(fd), buffer_(std::make_unique<char[]>(kBufferSize)) {}
 
 StreamOutput::~StreamOutput() { flush(); }
 
-void StreamOutput::append(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferSize) flush();
+void StreamOutput::append_beyond_buffer(std::string_view bytes) {
+  flush();
+  if (bytes.size() > kBufferSize) {
+    write_out(bytes);
+    return;
+  }
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  buffered_ = bytes.size();
 }
 
 void StreamOutput::draw(std::string_view characters) {
+  // Most items (names) hold no control character: one copy.
+  if (std::all_of(characters.begin(), characters.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 32; })) {
+    draw_plain(characters);
+    return;
+  }
   std::size_t plain_start = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(characters[i]);
@@ -78,8 +90,8 @@ void StreamOutput::write_raw(std::string_view bytes) {
 }
 
 void StreamOutput::flush() {
-  write_out(buffer_);
-  buffer_.clear();
+  write_out(std::string_view(buffer_.get(), buffered_));
+  buffered_ = 0;
 }
 
 void StreamOutput::write_out(std::string_view bytes) const {

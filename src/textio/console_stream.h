@@ -3,6 +3,8 @@
 // in large blocks; failed writes are ignored, as for any console output.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,24 +20,39 @@ class StreamOutput final : public ConsoleOutput {
   StreamOutput& operator=(const StreamOutput&) = delete;
 
   int fit_column() const override { return column_; }
-  // The screen cursor is not drawn on in stream mode: it stays in column 1
-  // of its row unless moved, and moving it writes nothing.
-  int screen_column() const override { return screen_column_; }
-  void move_to_column(int column) override { screen_column_ = column; }
+  // Nothing is drawn on the screen in stream mode, so its cursor stays in
+  // column 1 and moving it changes nothing: a counter column taken from it
+  // never creeps from one list to the next.
+  int screen_column() const override { return 1; }
+  void move_to_column(int) override {}
 
   void draw(std::string_view characters) override;
+  void draw_plain(std::string_view characters) override {
+    append(characters);
+    column_ += static_cast<int>(characters.size());
+  }
   void end_line() override;
   void write_raw(std::string_view bytes) override;
   void flush() override;
 
  private:
-  void append(std::string_view bytes);
+  void append(std::string_view bytes) {
+    if (bytes.size() <= kBufferSize - buffered_) {
+      std::memcpy(buffer_.get() + buffered_, bytes.data(), bytes.size());
+      buffered_ += bytes.size();
+    } else {
+      append_beyond_buffer(bytes);
+    }
+  }
+  void append_beyond_buffer(std::string_view bytes);
   void write_out(std::string_view bytes) const;
+
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
   int fd_;
   int column_ = 1;
-  int screen_column_ = 1;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
 };
 
 }  // namespace novrak

@@ -164,10 +164,11 @@ TEST(ConsoleStreamTest, CursorColumnIsTheScreenCursorAndWritesNothing) {
   StreamConsole console;
   console->put_text("Processing BBS list FOO.LST");
   EXPECT_EQ(console->cursor_column(), 1);
-  console->move_to_column(2);
-  EXPECT_EQ(console->cursor_column(), 2);
+  // Nothing moves the screen cursor in stream mode, so a counter column taken
+  // from it is the same for every list.
   console->move_to_column(80);
-  EXPECT_TRUE(console->row_full());
+  EXPECT_EQ(console->cursor_column(), 1);
+  EXPECT_FALSE(console->row_full());
   console->move_to_column(2);
   console->put_number(1);
   console->move_to_column(2);
