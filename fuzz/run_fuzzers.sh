@@ -85,7 +85,9 @@ for i in "${!targets[@]}"; do
   else
     status=1
     echo "$target: FINDING"
-    grep -E 'ERROR|SUMMARY|Test unit written|^ *#[0-9]+ .* in ' "$work/log" | head -n 20
+    grep -E 'ERROR|SUMMARY|Test unit written' "$work/log" | head -n 5
+    # The frames in the project's own code, innermost first.
+    grep -E '^ *#[0-9]+ .* in .*/(src|fuzz)/' "$work/log" | head -n 8
     cp "$work"/artifacts/* "$findings/" 2>/dev/null && echo "reproducer kept in $findings/"
   fi
 done
