@@ -63,6 +63,7 @@ struct Workspace {
     }
   }
   ~Workspace() {
+    close(null_input);
     std::error_code ignored;
     fs::remove_all(base, ignored);
   }
@@ -75,8 +76,8 @@ struct Workspace {
 };
 
 Workspace& workspace() {
-  static Workspace* const instance = new Workspace;
-  return *instance;
+  static Workspace instance;  // removed when the fuzzer exits
+  return instance;
 }
 
 std::string read_whole(const fs::path& path) {
