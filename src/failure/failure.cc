@@ -1,12 +1,6 @@
 #include "failure/failure.h"
 
 namespace novrak {
-namespace {
-
-StepLabel g_step_label = step::kDriver;
-
-}  // namespace
-
 std::string_view failure_text(FailureCode code) {
   switch (code) {
     case FailureCode::kIllegalFunctionCall:
@@ -55,10 +49,6 @@ std::string_view failure_text(FailureCode code) {
   return "Unprintable error";
 }
 
-StepLabel current_step_label() { return g_step_label; }
-
-void set_step_label(StepLabel label) { g_step_label = label; }
-
 CodeLocation CodeLocation::of(const std::source_location& where) {
   // FNV-1a over the file's base name, folded to 16 bits.
   std::string_view file = where.file_name();
@@ -76,7 +66,7 @@ CodeLocation CodeLocation::of(const std::source_location& where) {
 const char* Failure::what() const noexcept { return failure_text(code_).data(); }
 
 void raise_failure(FailureCode code, std::source_location where) {
-  throw Failure(code, g_step_label, CodeLocation::of(where));
+  throw Failure(code, current_step_label(), CodeLocation::of(where));
 }
 
 }  // namespace novrak

@@ -54,8 +54,11 @@ constexpr StepLabel kStripTrailing = 108;
 
 // The label that failures raised from now on carry. The driver and the scan
 // pass set it as they move from step to step; it starts at step::kDriver.
-StepLabel current_step_label();
-void set_step_label(StepLabel label);
+namespace internal {
+inline StepLabel step_label = step::kDriver;
+}  // namespace internal
+inline StepLabel current_step_label() { return internal::step_label; }
+inline void set_step_label(StepLabel label) { internal::step_label = label; }
 
 // Identifies the raising call in the unhandled-failure report: a 16-bit hash
 // of the source file's name and the line number. Stable from build to build.

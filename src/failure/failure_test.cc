@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "failure/trap.h"
 #include "failure/unhandled_report.h"
 

@@ -48,7 +48,9 @@ class StandardConsole final : public Console {
       screen_->start();
       if (keyboard_) terminal_->quiet_mode();
     } else {
-      output_ = std::make_unique<StreamOutput>(output_fd);
+      auto stream_output = std::make_unique<StreamOutput>(output_fd);
+      stream_ = stream_output.get();
+      output_ = std::move(stream_output);
       if (keyboard_) {
         // The typing is shown on the terminal while the output goes on.
         terminal_ = std::make_unique<Terminal>(open_controlling_terminal(O_WRONLY), input_fd);
@@ -73,7 +75,19 @@ class StandardConsole final : public Console {
   }
 
   void put_number(std::int16_t number) override {
-    const NumberText item(number);
+    // Counters mostly go up by one: their text is stepped, not rebuilt.
+    if (number != last_number_ + 1 || !last_item_.step_up()) last_item_ = NumberText(number);
+    last_number_ = number;
+    const NumberText& item = last_item_;
+    // A counter is written for every line read: in stream mode it goes
+    // straight to the stream's buffer.
+    if (stream_ != nullptr) {
+      if (needs_line_end(item.view().size(), stream_->fit_column(), size_.width)) {
+        stream_->end_line();
+      }
+      stream_->draw_plain(item.view());
+      return;
+    }
     fit(item.view().size());
     output_->draw_plain(item.view());
   }
@@ -164,9 +178,15 @@ class StandardConsole final : public Console {
   }
 
   ReplyRead read_reply() {
-    output_->flush();
     if (interrupt_requested()) return {"", ReplyEnd::kBreak};
-    if (!keyboard_) return read_stream_reply(input_fd_);
+    if (!keyboard_) {
+      output_->flush();
+      return read_stream_reply(input_fd_);
+    }
+    // Raw mode before the question shows, so that no key typed in answer to
+    // it is echoed by the terminal itself.
+    terminal_->raw_mode();
+    output_->flush();
     if (screen_ != nullptr) return edit_reply(*terminal_, *screen_);
     // Stream output: the typing is shown where the keyboard's terminal has
     // its cursor, and the line is ended there too.
@@ -187,6 +207,9 @@ class StandardConsole final : public Console {
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<ConsoleOutput> output_;
   Screen* screen_ = nullptr;
+  StreamOutput* stream_ = nullptr;
+  std::int16_t last_number_ = 0;
+  NumberText last_item_{0};
   bool restored_ = false;
 };
 

@@ -40,6 +40,21 @@ class NumberText {
   }
   std::string_view view() const { return {bytes_, size_}; }
 
+  // Turns the text of a number into that of the next one in place, when the
+  // next has as many digits and the same sign: the usual step of a line
+  // counter. Returns false, leaving the text unusable, otherwise.
+  bool step_up() {
+    if (bytes_[0] != ' ') return false;
+    for (std::size_t at = size_ - 2; at >= 1; --at) {
+      if (bytes_[at] != '9') {
+        ++bytes_[at];
+        return true;
+      }
+      bytes_[at] = '0';
+    }
+    return false;
+  }
+
  private:
   char bytes_[8];
   std::size_t size_ = 0;

@@ -15,5 +15,13 @@ TEST(NumberTextTest, EveryNumberIsSignDigitsBlank) {
   }
 }
 
+TEST(NumberTextTest, SteppingUpAgreesWithFormatting) {
+  NumberText text(-32768);
+  for (int number = -32767; number <= 32767; ++number) {
+    if (!text.step_up()) text = NumberText(static_cast<std::int16_t>(number));
+    ASSERT_EQ(text.view(), NumberText(static_cast<std::int16_t>(number)).view()) << number;
+  }
+}
+
 }  // namespace
 }  // namespace novrak

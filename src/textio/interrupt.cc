@@ -9,9 +9,7 @@
 namespace novrak {
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void note_interrupt(int) { g_interrupted = 1; }
+extern "C" void note_interrupt(int) { internal::interrupted = 1; }
 
 }  // namespace
 
@@ -27,10 +25,7 @@ void install_interrupt_handlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-bool interrupt_requested() { return g_interrupted != 0; }
-
-void break_if_interrupted(Console& console) {
-  if (!interrupt_requested()) return;
+void take_break_path(Console& console) {
   console.put_break();
   end_run(ExitStatus::kInterrupted, true);
 }

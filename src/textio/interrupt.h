@@ -2,6 +2,8 @@
 // reading loops and the reply editor test it and take the break path.
 #pragma once
 
+#include <csignal>
+
 namespace novrak {
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP (without SA_RESTART, so a
@@ -9,12 +11,21 @@ namespace novrak {
 // as a full disk.
 void install_interrupt_handlers();
 
-bool interrupt_requested();
+namespace internal {
+inline volatile std::sig_atomic_t interrupted = 0;
+}  // namespace internal
+
+inline bool interrupt_requested() { return internal::interrupted != 0; }
 
 class Console;
 
-// The break path when an interrupt is pending: "*Break*" where the cursor
-// stands, then the run ends with exit status 130 and the key prompt.
-void break_if_interrupted(Console& console);
+// The break path: "*Break*" where the cursor stands, then the run ends with
+// exit status 130 and the key prompt.
+[[noreturn]] void take_break_path(Console& console);
+
+// Takes the break path when an interrupt is pending.
+inline void break_if_interrupted(Console& console) {
+  if (interrupt_requested()) take_break_path(console);
+}
 
 }  // namespace novrak

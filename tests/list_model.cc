@@ -1,0 +1,357 @@
+#include "list_model.h"
+
+#include <algorithm>
+
+namespace novrak::testing::model {
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr std::string_view kExcludedFirst = "/[]|<>+=;, ?*";
+constexpr std::string_view kMarker = "M! ";
+constexpr int kWidth = 80;
+
+// Standard output in stream mode: the stream column, the fit rule, CR LF for
+// every line end.
+class StreamConsole {
+ public:
+  void put_text(std::string_view text) {
+    fit(text.size());
+    for (char c : text) put_char(c);
+  }
+  void put_line(std::string_view text) {
+    put_text(text);
+    end_line();
+  }
+  void put_number(std::int16_t n) {
+    const int value = n;
+    std::string item = value < 0 ? "-" : " ";
+    item += std::to_string(value < 0 ? -value : value);
+    item += ' ';
+    put_text(item);
+  }
+  void put_number_line(std::int16_t n) {
+    put_number(n);
+    end_line();
+  }
+  void end_line() {
+    out_ += "\r\n";
+    column_ = 1;
+  }
+  const std::string& out() const { return out_; }
+
+ private:
+  void fit(std::size_t length) {
+    if (length == 0) return;
+    if (static_cast<int>(length) > kWidth - (column_ - 1) && column_ != 1) end_line();
+  }
+  void put_char(char c) {
+    switch (c) {
+      case '\r':
+      case '\n':
+        end_line();
+        return;
+      case '\0':
+        return;
+      case '\t':
+        out_ += c;
+        column_ = ((column_ - 1) / 8 + 1) * 8 + 1;
+        return;
+      case '\v':
+      case '\f':
+        out_ += c;
+        column_ = 1;
+        return;
+      default:
+        out_ += c;
+        ++column_;
+    }
+  }
+
+  std::string out_;
+  int column_ = 1;
+};
+
+std::int16_t wrap16(int n) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(n)); }
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The integer of a trimmed value, as far as signs and decimal digits go.
+int integer_of(std::string_view value) {
+  std::size_t i = 0;
+  while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '\n')) ++i;
+  bool negative = false;
+  bool signed_already = false;
+  bool digits = false;
+  long n = 0;
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if ((c == '-' || c == '+') && !signed_already && !digits) {
+      signed_already = true;
+      negative = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      n = n * 10 + (c - '0');
+    } else {
+      break;
+    }
+  }
+  return static_cast<int>(negative ? -n : n);
+}
+
+}  // namespace
+
+std::vector<std::string> read_lines(std::string_view bytes) {
+  const std::string_view data = bytes.substr(0, bytes.find(kCtrlZ));
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    std::string line;
+    bool after_line_feed = false;
+    while (pos < data.size()) {
+      const char c = data[pos++];
+      if (c == '\r') {
+        if (after_line_feed) {
+          line += c;
+          after_line_feed = false;
+          continue;
+        }
+        if (pos < data.size() && data[pos] == '\n') ++pos;
+        break;
+      }
+      if (c == '\0') continue;
+      line += c;
+      after_line_feed = c == '\n';
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::optional<ListEntry> recognize_entry(std::string_view line, int start_column) {
+  if (static_cast<int>(line.size()) < start_column) return std::nullopt;
+  std::string cut(start_column > 1 ? line.substr(start_column - 1) : line);
+  if (cut.empty() || kExcludedFirst.find(cut[0]) != std::string_view::npos) return std::nullopt;
+  if ((cut + ' ').find(' ') + 1 > 13) return std::nullopt;
+
+  std::string field(12, ' ');
+  std::copy_n(cut.begin(), std::min<std::size_t>(12, cut.size()), field.begin());
+  const std::size_t blank = field.find(' ');
+  const std::size_t dot = field.find('.');
+  const int b = blank == std::string::npos ? 0 : static_cast<int>(blank) + 1;
+  const int d = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
+  if (d == 0) {
+    if (b == 0 || b > 9) return std::nullopt;
+    field = field.substr(0, b - 1) + "." + field.substr(9, 3) + std::string(9 - b, ' ');
+  } else if (b == 0 && d > 9) {
+    return std::nullopt;
+  }
+  // Any other dotted field stays as it stands: 2 <= B <= 9 is treated like a
+  // longer dotted name, so both layouts of a short name give one key.
+  if (upper_case(field) != field) return std::nullopt;
+  return ListEntry{cut, field};
+}
+
+std::uint16_t compute_key_code(std::string_view bytes) {
+  std::uint16_t crc = 0;
+  for (unsigned char byte : bytes) {
+    crc ^= static_cast<std::uint16_t>(byte << 8);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
+                           : static_cast<std::uint16_t>(crc << 1);
+    }
+  }
+  return crc;
+}
+
+bool NameIndex::find_key(std::uint16_t code) const {
+  const std::string stored{static_cast<char>(code & 0xFF), static_cast<char>(code >> 8)};
+  std::size_t start = 1;
+  for (;;) {
+    const std::size_t found = bytes_.find(stored, start - 1);
+    if (found == std::string::npos) return false;
+    const std::size_t position = found + 1;
+    if (position % 2 == 1) return true;
+    start = position + 1;
+  }
+}
+
+void NameIndex::add_key(std::uint16_t code) {
+  bytes_ += static_cast<char>(code & 0xFF);
+  bytes_ += static_cast<char>(code >> 8);
+}
+
+std::string upper_case(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string strip_trailing(std::string text, char c) {
+  while (!text.empty() && text.back() == c) text.pop_back();
+  return text;
+}
+
+std::string trim_value(std::string text) {
+  if (text.find(' ') == std::string::npos) return text;
+  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+  return strip_trailing(text, ' ');
+}
+
+std::string split_path(std::string path) {
+  path = strip_trailing(upper_case(path), '\\');
+  if (path.empty()) return "";
+  const std::size_t slash = path.rfind('\\');
+  std::size_t start;  // from 1
+  if (slash != std::string::npos) {
+    start = slash + 2;
+  } else {
+    start = path.size() >= 2 && path[1] == ':' ? 3 : 1;
+  }
+  const std::size_t dot = (path + ".").find('.') + 1;
+  if (start > path.size() || start > dot) return "";
+  return path.substr(start - 1, dot - start);
+}
+
+std::string category_code(const std::string& header, int category_column) {
+  if (header.empty() || category_column <= 0) return "";
+  const std::size_t marker = header.find(kMarker);
+  if (marker == std::string::npos) return "";
+  std::string code = split_path(header.substr(marker + kMarker.size())).substr(0, 3);
+  code.resize(3, ' ');
+  return code;
+}
+
+Settings read_configuration(std::string_view bytes) {
+  Settings settings;
+  settings.lists.push_back(ListSlot{"", "", 0});
+  for (const std::string& read : read_lines(bytes)) {
+    if (read.empty() || read[0] == '*') continue;
+    const std::string line = upper_case(read);
+    auto value = [&](std::string_view keyword) { return trim_value(line.substr(keyword.size())); };
+    if (starts_with(line, "/MASTERLIST=")) {
+      settings.master = value("/MASTERLIST=");
+    } else if (starts_with(line, "/ADDLIST=")) {
+      settings.lists.push_back(ListSlot{value("/ADDLIST="), "", 1});
+    } else if (starts_with(line, "/HEADER=")) {
+      settings.lists.back().header = value("/HEADER=");
+    } else if (starts_with(line, "/OUTFILE=")) {
+      settings.new_files = value("/OUTFILE=");
+    } else if (starts_with(line, "/SHARE")) {
+      // Only the way files are opened.
+    } else if (starts_with(line, "/DIRSTARTCOL=")) {
+      settings.lists.back().start_column = integer_of(value("/DIRSTARTCOL="));
+    } else if (starts_with(line, "/MASTERSTARTPOS=")) {
+      settings.master_start_column = integer_of(value("/MASTERSTARTPOS="));
+    } else if (starts_with(line, "/OUTCATAT=")) {
+      settings.category_column = integer_of(value("/OUTCATAT="));
+    }
+  }
+  return settings;
+}
+
+RunOutcome run(const std::string& configuration_name, std::string_view configuration,
+               const FileLookup& lookup) {
+  const Settings settings = read_configuration(configuration);
+  StreamConsole console;
+  RunOutcome outcome;
+
+  console.put_line("NOVRAK version 1.0");
+  console.put_line("A SysOp utility to compare BBS file lists");
+  console.put_line("");
+  console.put_line("On this run");
+  console.put_text("Configuration file used ....... ");
+  console.put_line(configuration_name);
+  console.put_text("Name of master list of files... ");
+  console.put_line(settings.master);
+  console.put_text("File names begin in column.....");
+  console.put_number_line(wrap16(settings.master_start_column));
+  console.put_text("# of file lists to process ....");
+  console.put_number_line(wrap16(static_cast<int>(settings.lists.size()) - 1));
+  console.put_text("Writing list of new files to... ");
+  console.put_line(settings.new_files);
+  console.put_text("Adding category code at column.");
+  if (settings.category_column > 0) {
+    console.put_number_line(wrap16(settings.category_column));
+  } else {
+    console.put_line(" <none>");
+  }
+  console.put_line("");
+
+  const std::optional<std::string> master = lookup(settings.master);
+  if (!master) {
+    console.put_text("Missing master file list ");
+    console.put_line(settings.master);
+    outcome.console = console.out();
+    outcome.exit_status = 1;
+    return outcome;
+  }
+
+  NameIndex index;
+  std::string new_files;
+  std::int16_t total = 0;
+  // One pass; a present code only in comparing mode.
+  auto scan = [&](const std::string& bytes, int start_column, bool comparing,
+                  const std::string& code) {
+    const std::int16_t count_at_start = total;
+    std::int16_t line_counter = 0;
+    const int category_end = static_cast<int>(code.size()) + settings.category_column - 1;
+    for (const std::string& line : read_lines(bytes)) {
+      line_counter = wrap16(line_counter + 1);
+      console.put_number(line_counter);
+      const std::optional<ListEntry> entry = recognize_entry(line, start_column);
+      if (!entry) continue;
+      const std::uint16_t key = compute_key_code(entry->name_key);
+      if (index.find_key(key)) continue;
+      index.add_key(key);
+      if (!comparing) continue;
+      total = wrap16(total + 1);
+      std::string written = entry->cut_line;
+      if (!code.empty()) {
+        written.resize(category_end, ' ');
+        written.replace(category_end - 3, 3, code);
+      }
+      new_files += written + "\r\n";
+    }
+    if (comparing) {
+      console.put_text("  # new");
+      const std::int16_t count = wrap16(total - count_at_start);
+      console.put_number_line(count);
+      outcome.new_counts.push_back(count);
+    } else {
+      console.put_line("");
+    }
+  };
+
+  console.put_line("");
+  console.put_text("Indexing ");
+  console.put_text(settings.master);
+  scan(*master, settings.master_start_column, false, "");
+
+  for (std::size_t i = 1; i < settings.lists.size(); ++i) {
+    const ListSlot& list = settings.lists[i];
+    console.put_text("Processing BBS list ");
+    console.put_text(list.path);
+    const std::optional<std::string> bytes = lookup(list.path);
+    if (!bytes) {
+      console.put_line(" not found - skipping");
+      outcome.new_counts.push_back(std::nullopt);
+      continue;
+    }
+    std::string code;
+    if (!list.header.empty()) {
+      new_files += " " + list.header + "\r\n";
+      code = category_code(list.header, settings.category_column);
+    }
+    scan(*bytes, list.start_column, true, code);
+  }
+
+  outcome.console = console.out();
+  outcome.new_files = new_files;
+  return outcome;
+}
+
+}  // namespace novrak::testing::model

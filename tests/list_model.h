@@ -1,0 +1,87 @@
+// A deliberately plain model of a whole stream-mode run, written from the
+// rules alone and sharing no code with the program: line reading, entry
+// recognition, the key code, the name index as a literal byte string with its
+// odd-position search, headers, category codes and the configuration file.
+// It promises the bytes of NEWFILES.DIR and of standard output for runs with
+// /B, plain decimal settings and files that open or are missing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace novrak::testing::model {
+
+// The lines a reading channel delivers for a file's bytes, with the end-of-file
+// test before every line.
+std::vector<std::string> read_lines(std::string_view bytes);
+
+struct ListEntry {
+  std::string cut_line;
+  std::string name_key;  // always 12 bytes
+};
+
+// The accepted entry of a list line, or std::nullopt when it is rejected.
+std::optional<ListEntry> recognize_entry(std::string_view line, int start_column);
+
+// CRC-16/XMODEM of the bytes, computed bit by bit.
+std::uint16_t compute_key_code(std::string_view bytes);
+
+// The index as the byte string of stored codes, low byte first, searched from
+// its start for every lookup.
+class NameIndex {
+ public:
+  bool find_key(std::uint16_t code) const;
+  void add_key(std::uint16_t code);
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+std::string upper_case(std::string text);
+std::string strip_trailing(std::string text, char c);
+std::string trim_value(std::string text);
+// The base name of a path, as far as the category code needs it.
+std::string split_path(std::string path);
+// The code a header gives at a category column: empty or three characters.
+std::string category_code(const std::string& header, int category_column);
+
+struct ListSlot {
+  std::string path;
+  std::string header;
+  int start_column = 1;
+};
+
+struct Settings {
+  std::string master = "UPLOADS.DIR";
+  int master_start_column = 1;
+  std::string new_files = "NEWFILES.DIR";
+  int category_column = 0;
+  std::vector<ListSlot> lists;  // slot 0 first, never processed
+};
+
+// The settings a configuration file's bytes give, from the defaults.
+Settings read_configuration(std::string_view bytes);
+
+struct RunOutcome {
+  std::string console;                   // standard output
+  std::optional<std::string> new_files;  // std::nullopt: never created
+  int exit_status = 0;                   // 1 when a trap ends the run
+  // One per configured list: its count of new entries, std::nullopt when the
+  // list was skipped.
+  std::vector<std::optional<std::int16_t>> new_counts;
+};
+
+// The bytes of a file the program would open under a name as it holds it
+// (upper-cased, trimmed), or std::nullopt when the opening fails.
+using FileLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+// A batch run with the configuration file of that name and those bytes.
+RunOutcome run(const std::string& configuration_name, std::string_view configuration,
+               const FileLookup& lookup);
+
+}  // namespace novrak::testing::model

@@ -1,0 +1,120 @@
+// Whole runs of the built binary on a real terminal (tmux at 80 x 25): what
+// the operator sees, read off the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "novrak_run.h"
+#include "support/tmux_session.h"
+
+namespace novrak::testing {
+namespace {
+
+class ScreenRun : public NovrakRun {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  }
+
+  // The command line that runs novrak with `arguments` in the run's directory.
+  std::string command(const std::string& arguments) const {
+    return "cd '" + dir_.path() + "' && clear && '" NOVRAK_BINARY "' " + arguments;
+  }
+
+  // Keys typed during the key prompt's pause are discarded: keep typing
+  // until the program has ended.
+  static bool type_until_exit(TmuxSession& session) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+      session.type("x");
+      if (session.wait_for_exit(1)) return true;
+    }
+    return false;
+  }
+
+  static bool has_row(const std::vector<std::string>& screen, const std::string& row) {
+    return std::find(screen.begin(), screen.end(), row) != screen.end();
+  }
+};
+
+TEST_F(ScreenRun, CounterIsRewrittenInPlace) {
+  put("NOVRAK.CFG", "/ADDLIST=FOO.LST\n");
+  put("UPLOADS.DIR", "");
+  std::string list;
+  for (int i = 0; i < 1229; ++i) list += " description line\n";
+  for (int i = 0; i < 5; ++i) list += "NEW" + std::to_string(i) + ".ZIP\n";
+  put("FOO.LST", list);
+  TmuxSession session(command("/B"));
+  ASSERT_TRUE(session.wait_for_exit()) << session.dump();
+  EXPECT_TRUE(has_row(session.last_screen(), "Processing BBS list FOO.LST  1234   # new 5"))
+      << session.dump();
+  EXPECT_EQ(session.exit_status(), 0);
+}
+
+// A path that ends the "Processing BBS list " row in column 79 or 80 leaves
+// no room for the counter on that row: it starts in column 2 of the next.
+TEST_F(ScreenRun, CounterAfterATextThatFillsTheRowStartsOnTheNextRow) {
+  for (const std::string list_name : {"X.LST", "XY.LST"}) {
+    SCOPED_TRACE(list_name);
+    const std::string path =
+        "D1234567\\D2234567\\D3234567\\D4234567\\D5234567\\D6234567\\" + list_name;
+    const std::string host_path =
+        "D1234567/D2234567/D3234567/D4234567/D5234567/D6234567/" + list_name;
+    put("NOVRAK.CFG", "/ADDLIST=" + path + "\n");
+    put("UPLOADS.DIR", "");
+    put(host_path, "A.ZIP\nB.ZIP\nC.ZIP\n");
+    TmuxSession session(command("/B"));
+    ASSERT_TRUE(session.wait_for_exit()) << session.dump();
+    const auto& screen = session.last_screen();
+    const auto row = std::find(screen.begin(), screen.end(), "Processing BBS list " + path);
+    ASSERT_NE(row, screen.end()) << session.dump();
+    ASSERT_NE(row + 1, screen.end());
+    EXPECT_EQ(*(row + 1), "  3   # new 3") << session.dump();
+    EXPECT_EQ(session.exit_status(), 0);
+    EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\n");
+  }
+}
+
+TEST_F(ScreenRun, OperatorAbortsAtTheQuestion) {
+  put("NOVRAK.CFG", "");
+  put("UPLOADS.DIR", "X.ZIP\n");
+  TmuxSession session(command(""));
+  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs?")) << session.dump();
+  session.type("a");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for_exit()) << session.dump();
+  EXPECT_TRUE(has_row(session.last_screen(), "A to abort, anything else runs? a"));
+  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
+}
+
+TEST_F(ScreenRun, UnhandledFailureWaitsForAKey) {
+  put("NOVRAK.CFG", "/DIRSTARTCOL=32768\n");
+  TmuxSession session(command("/B"));
+  ASSERT_TRUE(session.wait_for_text("Hit any key to return to system")) << session.dump();
+  const auto& screen = session.last_screen();
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& row) {
+    return row.starts_with("Overflow in line 0 of module NOVRAK   at address ");
+  })) << session.dump();
+  EXPECT_FALSE(session.exit_status().has_value());
+  ASSERT_TRUE(type_until_exit(session)) << session.dump();
+  EXPECT_EQ(session.exit_status(), 1);
+}
+
+TEST_F(ScreenRun, CtrlCAtTheQuestionBreaksTheRun) {
+  put("NOVRAK.CFG", "");
+  put("UPLOADS.DIR", "");
+  TmuxSession session(command(""));
+  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs?")) << session.dump();
+  session.type("ab");
+  session.press("C-c");
+  ASSERT_TRUE(session.wait_for_text("Hit any key to return to system")) << session.dump();
+  EXPECT_TRUE(has_row(session.last_screen(), "A to abort, anything else runs? ab*Break*"))
+      << session.dump();
+  ASSERT_TRUE(type_until_exit(session)) << session.dump();
+  EXPECT_EQ(session.exit_status(), 130);
+  EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
+}
+
+}  // namespace
+}  // namespace novrak::testing
