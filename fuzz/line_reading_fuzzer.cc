@@ -1,0 +1,150 @@
+// Fuzzes read_line and end_of_file over arbitrary bytes through the
+// file-system seam: an in-memory file that hands out its bytes in blocks of a
+// chosen size. The lines read (with the end-of-file test before each) must be
+// the same for every block size and equal those of a byte-at-a-time model of
+// the reading rules; a line never holds NUL or Ctrl-Z and has at most 32,766
+// bytes; nothing is read from the file after its first Ctrl-Z or its end.
+//
+// Input: a first byte 255 asks for a long run of one byte ahead of the rest,
+// so that lines near the length limit and the host read size are reached: the
+// file is (b1 << 8 | b2) bytes b3, then the bytes after b3. Otherwise the file
+// is the bytes after b0. (Long files are slow to check, hence the rare mark.)
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure/failure.h"
+#include "textio/file_system.h"
+#include "textio/text_files.h"
+
+namespace {
+
+constexpr char kNul = 0;
+constexpr char kLf = 10;
+constexpr char kCr = 13;
+constexpr char kCtrlZ = 26;
+constexpr std::size_t kMaxLine = 32766;
+constexpr std::size_t kShortFile = 4096;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// What a reading delivered: its lines, then the failure that stopped it (0
+// when the end-of-file test turned true).
+struct Reading {
+  std::vector<std::string> lines;
+  int failure = 0;
+  bool operator==(const Reading&) const = default;
+};
+
+class MemoryFile : public novrak::ReadableFile {
+ public:
+  MemoryFile(std::string_view bytes, std::size_t block) : bytes_(bytes), block_(block) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    check(!finished_);  // nothing is asked for after the end or a Ctrl-Z
+    const std::size_t n = std::min({size, block_, bytes_.size() - position_});
+    std::memcpy(buffer, bytes_.data() + position_, n);
+    if (n == 0 || std::memchr(buffer, kCtrlZ, n) != nullptr) finished_ = true;
+    position_ += n;
+    return n;
+  }
+  void close() override {}
+
+ private:
+  std::string_view bytes_;
+  std::size_t block_;
+  std::size_t position_ = 0;
+  bool finished_ = false;
+};
+
+class MemoryFileSystem : public novrak::FileSystem {
+ public:
+  MemoryFileSystem(std::string_view bytes, std::size_t block) : bytes_(bytes), block_(block) {}
+
+  std::unique_ptr<novrak::ReadableFile> open_for_read(const novrak::ResolvedName&) override {
+    return std::make_unique<MemoryFile>(bytes_, block_);
+  }
+  std::unique_ptr<novrak::WritableFile> open_for_write(const novrak::ResolvedName&) override {
+    std::abort();  // only reading is fuzzed
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t block_;
+};
+
+Reading read_through_seam(std::string_view bytes, std::size_t block) {
+  MemoryFileSystem file_system(bytes, block);
+  novrak::TextFiles files(file_system);
+  files.open_input(1, "LIST.TXT", false);
+  Reading reading;
+  try {
+    while (!files.end_of_file(1)) reading.lines.emplace_back(files.read_line(1));
+  } catch (const novrak::Failure& failure) {
+    reading.failure = failure.number();
+  }
+  files.close_all();
+  return reading;
+}
+
+// The reading rules, one byte at a time, with no buffer at all.
+Reading read_by_model(std::string_view bytes) {
+  const std::size_t end = std::min(bytes.find(kCtrlZ), bytes.size());
+  std::size_t pos = 0;
+  Reading reading;
+  while (pos < end) {
+    std::string line;
+    bool after_lf = false;
+    while (pos < end) {
+      const char c = bytes[pos++];
+      if (c == kCr && !after_lf) {
+        if (pos < end && bytes[pos] == kLf) ++pos;
+        break;
+      }
+      after_lf = c == kLf;
+      if (c != kNul) line += c;
+      if (line.size() > kMaxLine) {
+        reading.failure = 5;
+        return reading;
+      }
+    }
+    reading.lines.push_back(std::move(line));
+  }
+  return reading;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  std::string bytes;
+  if (data[0] == 255 && size >= 4) {
+    bytes.assign(static_cast<std::size_t>(data[1] << 8 | data[2]), static_cast<char>(data[3]));
+    bytes.append(input.substr(4));
+  } else {
+    bytes.assign(input.substr(1));
+  }
+
+  const Reading expected = read_by_model(bytes);
+  check(expected.failure == 0 || expected.failure == 5);
+  // Tiny blocks make a long file too slow to check often; the larger ones
+  // still split it across every kind of boundary.
+  const std::vector<std::size_t> blocks = bytes.size() <= kShortFile
+                                              ? std::vector<std::size_t>{1, 2, 3, 7, 512, 65536}
+                                              : std::vector<std::size_t>{7, 512, 4099, 65536};
+  for (const std::size_t block : blocks) check(read_through_seam(bytes, block) == expected);
+  for (const std::string& line : expected.lines) {
+    check(line.size() <= kMaxLine);
+    check(line.find(kNul) == std::string::npos && line.find(kCtrlZ) == std::string::npos);
+  }
+  return 0;
+}
