@@ -7,9 +7,8 @@
 # target's final statistics; any finding (crash, failed property, leak,
 # timeout) fails the script, and its reproducer is kept in build-fuzz/findings/.
 #
-# Needs a clang with the libFuzzer runtime and std::source_location (clang 15
-# or later with libstdc++ 12); without one the script says so and exits 0,
-# or 1 when CI=true.
+# Needs a clang with the libFuzzer runtime; without one the script says so
+# and exits 0, or 1 when CI=true.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,17 +17,13 @@ repo="$(pwd)"
 build=build-fuzz
 targets=(entry_recognition configuration line_reading name_resolution whole_run)
 
-# The first compiler that builds and links a fuzz target using
-# std::source_location with the sanitizers.
+# The first compiler that builds and links a fuzz target with the sanitizers.
 probe_dir="$(mktemp -d)"
 trap 'rm -rf "$probe_dir"' EXIT
 cat >"$probe_dir/probe.cc" <<'EOF'
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) {
-  return static_cast<int>(std::source_location::current().line()) > 0 ? 0 : 1;
-}
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }
 EOF
 cxx=""
 for candidate in clang++-16 clang++-15 clang++; do
@@ -40,8 +35,8 @@ for candidate in clang++-16 clang++-15 clang++; do
   fi
 done
 if [ -z "$cxx" ]; then
-  echo "fuzzing skipped: no clang with libFuzzer and std::source_location" \
-    "(Debian: apt-get install clang-16 libclang-rt-16-dev)"
+  echo "fuzzing skipped: no clang with libFuzzer" \
+    "(Debian: apt-get install clang libclang-rt-dev)"
   [ "${CI:-}" = "true" ] && exit 1
   exit 0
 fi

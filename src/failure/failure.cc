@@ -49,9 +49,9 @@ std::string_view failure_text(FailureCode code) {
   return "Unprintable error";
 }
 
-CodeLocation CodeLocation::of(const std::source_location& where) {
+CodeLocation CodeLocation::of(const char* file_name, unsigned line) {
   // FNV-1a over the file's base name, folded to 16 bits.
-  std::string_view file = where.file_name();
+  std::string_view file = file_name;
   if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) {
     file.remove_prefix(slash + 1);
   }
@@ -60,13 +60,13 @@ CodeLocation CodeLocation::of(const std::source_location& where) {
     hash = (hash ^ c) * 16777619u;
   }
   return CodeLocation{static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF)),
-                      static_cast<std::uint16_t>(where.line())};
+                      static_cast<std::uint16_t>(line)};
 }
 
 const char* Failure::what() const noexcept { return failure_text(code_).data(); }
 
-void raise_failure(FailureCode code, std::source_location where) {
-  throw Failure(code, current_step_label(), CodeLocation::of(where));
+void raise_failure(FailureCode code, const char* file, unsigned line) {
+  throw Failure(code, current_step_label(), CodeLocation::of(file, line));
 }
 
 }  // namespace novrak

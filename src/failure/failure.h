@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string_view>
 
 namespace novrak {
@@ -65,7 +64,7 @@ inline void set_step_label(StepLabel label) { internal::step_label = label; }
 struct CodeLocation {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
-  static CodeLocation of(const std::source_location& where);
+  static CodeLocation of(const char* file, unsigned line);
 };
 
 class Failure : public std::exception {
@@ -85,8 +84,9 @@ class Failure : public std::exception {
   CodeLocation location_;
 };
 
-// Throws a Failure with the current step label and the caller's location.
-[[noreturn]] void raise_failure(FailureCode code,
-                                std::source_location where = std::source_location::current());
+// Throws a Failure with the current step label and the location of the
+// call (the defaults take the caller's file and line).
+[[noreturn]] void raise_failure(FailureCode code, const char* file = __builtin_FILE(),
+                                unsigned line = __builtin_LINE());
 
 }  // namespace novrak

@@ -45,9 +45,19 @@ TEST(FailureTest, UnhandledReportLayout) {
             "\r\nUnprintable error in line 40020 of module NOVRAK   at address 0000:0007\r\n");
 }
 
+TEST(FailureTest, LocationIsTheRaisingCall) {
+  const unsigned line = __LINE__ + 2;
+  try {
+    raise_failure(FailureCode::kOverflow);
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.location().offset, line);
+    EXPECT_EQ(failure.location().segment, CodeLocation::of(__FILE__, 1).segment);
+  }
+}
+
 TEST(FailureTest, LocationIsStableAndDistinguishesLines) {
-  CodeLocation a = CodeLocation::of(std::source_location::current());
-  CodeLocation b = CodeLocation::of(std::source_location::current());
+  CodeLocation a = CodeLocation::of(__FILE__, __LINE__);
+  CodeLocation b = CodeLocation::of(__FILE__, __LINE__);
   EXPECT_EQ(a.segment, b.segment);
   EXPECT_NE(a.offset, b.offset);
 }

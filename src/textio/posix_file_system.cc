@@ -224,8 +224,8 @@ FailureCode failure_for_host_error(int error, HostOperation operation) {
   return FailureCode::kDeviceIoError;
 }
 
-void raise_host_error(int error, HostOperation operation, std::source_location where) {
-  raise_failure(failure_for_host_error(error, operation), where);
+void raise_host_error(int error, HostOperation operation, const char* file, unsigned line) {
+  raise_failure(failure_for_host_error(error, operation), file, line);
 }
 
 }  // namespace novrak

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "failure/failure.h"
@@ -38,6 +37,7 @@ class PosixFileSystem : public FileSystem {
 FailureCode failure_for_host_error(int error, HostOperation operation);
 
 [[noreturn]] void raise_host_error(int error, HostOperation operation,
-                                   std::source_location where = std::source_location::current());
+                                   const char* file = __builtin_FILE(),
+                                   unsigned line = __builtin_LINE());
 
 }  // namespace novrak
