@@ -44,7 +44,17 @@ class NumberText {
   // next has as many digits and the same sign: the usual step of a line
   // counter. Returns false, leaving the text unusable, otherwise.
   bool step_up() {
-    if (bytes_[0] != ' ') return false;
+    if (bytes_[0] == '-') {
+      // The magnitude goes down; a leading zero (or -0) needs a new text.
+      for (std::size_t at = size_ - 2; at >= 1; --at) {
+        if (bytes_[at] != '0') {
+          --bytes_[at];
+          return !(at == 1 && bytes_[1] == '0');
+        }
+        bytes_[at] = '9';
+      }
+      return false;
+    }
     for (std::size_t at = size_ - 2; at >= 1; --at) {
       if (bytes_[at] != '9') {
         ++bytes_[at];
