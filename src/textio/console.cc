@@ -85,7 +85,7 @@ class StandardConsole final : public Console {
       if (needs_line_end(item.view().size(), stream_->fit_column(), size_.width)) {
         stream_->end_line();
       }
-      stream_->draw_plain(item.view());
+      stream_->draw_number(item);
       return;
     }
     fit(item.view().size());

@@ -39,6 +39,9 @@ class NumberText {
     size_ = digits + 2;
   }
   std::string_view view() const { return {bytes_, size_}; }
+  // All kCapacity bytes, the text first: a copy of them all is one move.
+  static constexpr std::size_t kCapacity = 8;
+  const char* bytes() const { return bytes_; }
 
   // Turns the text of a number into that of the next one in place, when the
   // next has as many digits and the same sign: the usual step of a line
@@ -66,7 +69,7 @@ class NumberText {
   }
 
  private:
-  char bytes_[8];
+  char bytes_[kCapacity];
   std::size_t size_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/console_format.h"
 #include "textio/console_output.h"
 
 namespace novrak {
@@ -30,6 +31,13 @@ class StreamOutput final : public ConsoleOutput {
   void draw_plain(std::string_view characters) override {
     append(characters);
     column_ += static_cast<int>(characters.size());
+  }
+  // A number item, copied as its whole fixed-size buffer when there is room.
+  void draw_number(const NumberText& item) {
+    if (kBufferSize - buffered_ < NumberText::kCapacity) return draw_plain(item.view());
+    std::memcpy(buffer_.get() + buffered_, item.bytes(), NumberText::kCapacity);
+    buffered_ += item.view().size();
+    column_ += static_cast<int>(item.view().size());
   }
   void end_line() override;
   void write_raw(std::string_view bytes) override;

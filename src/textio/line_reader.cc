@@ -1,11 +1,6 @@
 #include "textio/line_reader.h"
 
-#include <array>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "failure/failure.h"
 
@@ -14,46 +9,14 @@ namespace {
 
 // The host is asked for this many bytes at a time.
 constexpr std::size_t kReadSize = 64 * 1024;
-// The longest line delivered; one more character fails with 5.
-constexpr std::size_t kMaxLine = 32766;
+
+using line_bytes::find_stop;
+using line_bytes::kCr;
+using line_bytes::kMaxLine;
 
 constexpr char kNul = 0;
 constexpr char kLf = 10;
-constexpr char kCr = 13;
 constexpr char kCtrlZ = 26;
-
-// The bytes that stop the scan over ordinary line bytes.
-constexpr std::array<bool, 256> kStops = [] {
-  std::array<bool, 256> stops{};
-  stops[static_cast<unsigned char>(kNul)] = true;
-  stops[static_cast<unsigned char>(kLf)] = true;
-  stops[static_cast<unsigned char>(kCr)] = true;
-  return stops;
-}();
-
-// The position of the first stop byte in bytes[from, to), or `to`. Lines
-// average tens of bytes, so the scan takes 32 bytes a step: every stop byte
-// is at most 13, and the few other bytes that small (a tab) are sorted out
-// one by one.
-inline std::size_t find_stop(const char* bytes, std::size_t from, std::size_t to) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i highest_stop = _mm_set1_epi8(kCr);
-  const auto candidates = [&](std::size_t at) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_stop), block)));
-  };
-  for (; i + 32 <= to; i += 32) {
-    for (unsigned mask = candidates(i) | candidates(i + 16) << 16; mask != 0; mask &= mask - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (kStops[static_cast<unsigned char>(bytes[at])]) return at;
-    }
-  }
-#endif
-  while (i < to && !kStops[static_cast<unsigned char>(bytes[i])]) ++i;
-  return i;
-}
 
 }  // namespace
 
@@ -89,20 +52,7 @@ void LineReader::gather(std::size_t from, std::size_t to) {
   line_.append(buffer_.get() + from, to - from);
 }
 
-bool LineReader::end_of_file() { return !has_byte(); }
-
-std::string_view LineReader::read_line() {
-  // Most lines lie whole in the buffer and end with CR LF: deliver them
-  // straight from it.
-  if (position_ < count_) {
-    const char* bytes = buffer_.get();
-    const std::size_t stop = find_stop(bytes, position_, count_);
-    if (stop + 1 < count_ && bytes[stop] == kCr && stop - position_ <= kMaxLine) {
-      const std::size_t start = position_;
-      position_ = stop + (bytes[stop + 1] == kLf ? 2 : 1);
-      return std::string_view(bytes + start, stop - start);
-    }
-  }
+std::string_view LineReader::read_line_gathering() {
   if (!has_byte()) raise_failure(FailureCode::kInputPastEndOfFile);
   line_.clear();
   // The line lies in buffer_ from `start` until a NUL or a refill makes it
