@@ -1,6 +1,7 @@
 // End-to-end runs that end early: the confirmation, the traps' messages, the
 // unhandled-failure report, full disks, and what each leaves on disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -131,6 +132,22 @@ TEST_F(Endings, ListsThatCannotBeOpenedAreSkipped) {
                                "Processing BBS list D:X.LST not found - skipping\r\n"
                                "Processing BBS list OK.LST 1   # new 1 \r\n");
   EXPECT_EQ(file("NEWFILES.DIR"), "NEW.ZIP\r\n");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST_F(Endings, ListWithoutReadPermissionIsSkipped) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  put("NOVRAK.CFG", "/ADDLIST=LOCKED.LST\n/ADDLIST=OK.LST\n");
+  put("UPLOADS.DIR", "");
+  put("LOCKED.LST", "A.ZIP\n");
+  put("OK.LST", "B.ZIP\n");
+  std::filesystem::permissions(path("LOCKED.LST"), std::filesystem::perms::none);
+  const ProcessResult result = run({"/B"});
+  EXPECT_NE(result.output.find("Processing BBS list LOCKED.LST not found - skipping\r\n"
+                               "Processing BBS list OK.LST 1   # new 1 \r\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(file("NEWFILES.DIR"), "B.ZIP\r\n");
   EXPECT_EQ(result.exit_status, 0);
 }
 
