@@ -15,7 +15,6 @@ constexpr milliseconds kRedrawInterval{40};
 // Reading the clock costs little but not nothing; the counter may change two
 // million times in a run.
 constexpr int kChangesPerClockCheck = 256;
-constexpr std::size_t kPendingLimit = 64 * 1024;
 constexpr char kUnshownGlyph = '?';
 constexpr std::string_view kScrollUp = "\n";
 
@@ -73,15 +72,9 @@ void Screen::restore() {
   restored_ = true;
 }
 
-void Screen::touch() {
-  if (!scroll_pending_) return;
+void Screen::scroll_now() {
   scroll_pending_ = false;
   scroll();
-}
-
-void Screen::move_to_column(int column) {
-  touch();
-  column_ = column;
 }
 
 void Screen::set_cursor(int row, int column) {
@@ -93,10 +86,19 @@ void Screen::set_cursor(int row, int column) {
 }
 
 void Screen::draw(std::string_view characters) {
+  if (holds_control_code(characters)) {
+    touch();
+    for (char c : characters) draw_byte(static_cast<unsigned char>(c));
+    changed();
+  } else {
+    draw_plain(characters);
+  }
+}
+
+void Screen::draw_plain(std::string_view characters) {
   if (characters.empty()) return;
   touch();
-  if (column_ + static_cast<long>(characters.size()) - 1 <= width_ &&
-      !holds_control_code(characters)) {
+  if (column_ + static_cast<long>(characters.size()) - 1 <= width_) {
     put_cells(characters);
   } else {
     for (char c : characters) draw_byte(static_cast<unsigned char>(c));
@@ -233,8 +235,7 @@ void Screen::write_raw(std::string_view bytes) {
 
 void Screen::bell() { pending_ += Terminal::kBell; }
 
-void Screen::changed() {
-  if (--changes_until_clock_check_ > 0 && pending_.size() < kPendingLimit) return;
+void Screen::check_clock() {
   changes_until_clock_check_ = kChangesPerClockCheck;
   if (std::chrono::steady_clock::now() - last_sync_ >= kRedrawInterval ||
       pending_.size() >= kPendingLimit) {

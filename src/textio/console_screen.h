@@ -32,8 +32,12 @@ class Screen final : public ConsoleOutput {
 
   int fit_column() const override { return column_; }
   int screen_column() const override { return column_; }
-  void move_to_column(int column) override;
+  void move_to_column(int column) override {
+    touch();
+    column_ = column;
+  }
   void draw(std::string_view characters) override;
+  void draw_plain(std::string_view characters) override;
   void end_line() override;
   void write_raw(std::string_view bytes) override;
   void flush() override { sync(); }
@@ -51,12 +55,25 @@ class Screen final : public ConsoleOutput {
   void sync();
 
  private:
-  void touch();
+  // Pending sequences beyond this size are written out at once.
+  static constexpr std::size_t kPendingLimit = 64 * 1024;
+
+  // The scroll the last-row rule holds back, done before the first change.
+  void touch() {
+    if (scroll_pending_) scroll_now();
+  }
+  void scroll_now();
   void draw_byte(unsigned char c);
   void put_cells(std::string_view characters);
   void flush_cells();
   void scroll();
-  void changed();
+  // Counts a change; every so many it looks at the clock and redraws when
+  // the last redraw is old enough.
+  void changed() {
+    if (--changes_until_clock_check_ > 0 && pending_.size() < kPendingLimit) return;
+    check_clock();
+  }
+  void check_clock();
   void append_glyph(unsigned char c);
 
   Terminal& terminal_;
