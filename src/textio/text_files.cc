@@ -11,8 +11,6 @@
 namespace novrak {
 namespace {
 
-constexpr int kFirstChannel = 1;
-constexpr int kLastChannel = 255;
 constexpr std::string_view kLineEnd = "\r\n";
 
 void check_channel_number(int channel) {
@@ -63,10 +61,6 @@ void TextFiles::open_output(int channel, std::string_view name) {
   slot = std::make_unique<TextChannel>(std::move(resolved.text), std::move(file));
 }
 
-bool TextFiles::end_of_file(int channel) { return reader(channel).end_of_file(); }
-
-std::string_view TextFiles::read_line(int channel) { return reader(channel).read_line(); }
-
 void TextFiles::write_text(int channel, std::string_view text, bool end_line) {
   BlockWriter& channel_writer = writer(channel);
   FreeReleasedChannel free_after_disk_full(channels_[channel]);
@@ -105,11 +99,6 @@ TextChannel& TextFiles::open_channel(int channel) {
   return *channels_[channel];
 }
 
-LineReader& TextFiles::reader(int channel) {
-  LineReader* channel_reader = open_channel(channel).reader();
-  if (channel_reader == nullptr) raise_failure(FailureCode::kBadFileNameOrNumber);
-  return *channel_reader;
-}
 
 BlockWriter& TextFiles::writer(int channel) {
   BlockWriter* channel_writer = open_channel(channel).writer();

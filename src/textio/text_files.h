@@ -8,12 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "failure/failure.h"
+#include "textio/text_channel.h"
+
 namespace novrak {
 
-class BlockWriter;
 class FileSystem;
-class LineReader;
-class TextChannel;
+
+// The channel numbers.
+constexpr int kFirstChannel = 1;
+constexpr int kLastChannel = 255;
 
 class TextFiles {
  public:
@@ -29,11 +33,11 @@ class TextFiles {
   void open_output(int channel, std::string_view name);
 
   // True when the reading channel is at its end (no more bytes, or Ctrl-Z).
-  bool end_of_file(int channel);
+  bool end_of_file(int channel) { return reader(channel).end_of_file(); }
   // The next line without its line end. The view stays valid until the next
   // call on this object. Fails with 62 at the end, 5 for a line of 32,767
   // characters or more.
-  std::string_view read_line(int channel);
+  std::string_view read_line(int channel) { return reader(channel).read_line(); }
 
   // Adds the bytes (and CR LF when `end_line`) to the channel's buffer; whole
   // 512-byte blocks reach the file as the buffer fills.
@@ -51,7 +55,14 @@ class TextFiles {
   // The open channel, and its reading or writing state: 52 when it is not
   // open, or not open that way.
   TextChannel& open_channel(int channel);
-  LineReader& reader(int channel);
+  // Inline: it serves the two calls made for every line read.
+  LineReader& reader(int channel) {
+    LineReader* channel_reader = channel >= 1 && channel <= kLastChannel && channels_[channel]
+                                     ? channels_[channel]->reader()
+                                     : nullptr;
+    if (channel_reader == nullptr) raise_failure(FailureCode::kBadFileNameOrNumber);
+    return *channel_reader;
+  }
   BlockWriter& writer(int channel);
 
   FileSystem& file_system_;
