@@ -8,10 +8,10 @@ namespace {
 using CrcTable = std::array<std::uint16_t, 256>;
 
 // kCrcTables[k][x]: the CRC register after byte x followed by k zero bytes.
-// With them four bytes are taken in one step, and the CRC of a 12-byte key
-// costs three dependent steps instead of twelve.
-constexpr std::array<CrcTable, 4> make_crc_tables() {
-  std::array<CrcTable, 4> tables{};
+// The CRC is linear and starts from zero, so a 12-byte key's CRC is the XOR
+// of one entry per byte: twelve independent lookups instead of a chain.
+constexpr std::array<CrcTable, kNameKeyLength> make_crc_tables() {
+  std::array<CrcTable, kNameKeyLength> tables{};
   for (unsigned byte = 0; byte < 256; ++byte) {
     std::uint16_t crc = static_cast<std::uint16_t>(byte << 8);
     for (int bit = 0; bit < 8; ++bit) {
@@ -19,7 +19,7 @@ constexpr std::array<CrcTable, 4> make_crc_tables() {
     }
     tables[0][byte] = crc;
   }
-  for (std::size_t k = 1; k < 4; ++k) {
+  for (std::size_t k = 1; k < kNameKeyLength; ++k) {
     for (unsigned byte = 0; byte < 256; ++byte) {
       const std::uint16_t previous = tables[k - 1][byte];
       tables[k][byte] = static_cast<std::uint16_t>((previous << 8) ^ tables[0][previous >> 8]);
@@ -28,7 +28,7 @@ constexpr std::array<CrcTable, 4> make_crc_tables() {
   return tables;
 }
 
-constexpr std::array<CrcTable, 4> kCrcTables = make_crc_tables();
+constexpr std::array<CrcTable, kNameKeyLength> kCrcTables = make_crc_tables();
 
 std::uint16_t crc_step(std::uint16_t crc, unsigned char byte) {
   return static_cast<std::uint16_t>((crc << 8) ^ kCrcTables[0][((crc >> 8) ^ byte) & 0xFF]);
@@ -45,10 +45,8 @@ KeyCode crc16_xmodem(std::string_view bytes) {
 KeyCode compute_key_code(const NameKey& key) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(key.bytes.data());
   std::uint16_t crc = 0;
-  for (std::size_t i = 0; i < kNameKeyLength; i += 4) {
-    crc = static_cast<std::uint16_t>(kCrcTables[3][(crc >> 8) ^ bytes[i]] ^
-                                     kCrcTables[2][(crc & 0xFF) ^ bytes[i + 1]] ^
-                                     kCrcTables[1][bytes[i + 2]] ^ kCrcTables[0][bytes[i + 3]]);
+  for (std::size_t i = 0; i < kNameKeyLength; ++i) {
+    crc ^= kCrcTables[kNameKeyLength - 1 - i][bytes[i]];
   }
   return crc;
 }
