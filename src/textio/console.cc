@@ -79,17 +79,15 @@ class StandardConsole final : public Console {
     if (number != last_number_ + 1 || !last_item_.step_up()) last_item_ = NumberText(number);
     last_number_ = number;
     const NumberText& item = last_item_;
-    // A counter is written for every line read: in stream mode it goes
-    // straight to the stream's buffer.
+    // A counter is written for every line read: the output is called as its
+    // own type, so that these calls are inlined.
     if (stream_ != nullptr) {
-      if (needs_line_end(item.view().size(), stream_->fit_column(), size_.width)) {
-        stream_->end_line();
-      }
+      fit_on(*stream_, item.view().size());
       stream_->draw_number(item);
-      return;
+    } else {
+      fit_on(*screen_, item.view().size());
+      screen_->draw_plain(item.view());
     }
-    fit(item.view().size());
-    output_->draw_plain(item.view());
   }
 
   void put_number_line(std::int16_t number) override {
@@ -108,7 +106,11 @@ class StandardConsole final : public Console {
 
   void move_to_column(int column) override {
     if (column < 1 || column > size_.width) raise_failure(FailureCode::kIllegalFunctionCall);
-    output_->move_to_column(column);
+    if (stream_ != nullptr) {
+      stream_->move_to_column(column);
+    } else {
+      screen_->move_to_column(column);
+    }
   }
 
   int width() const override { return size_.width; }
@@ -173,8 +175,11 @@ class StandardConsole final : public Console {
     return tty_fd_;
   }
 
-  void fit(std::size_t length) {
-    if (needs_line_end(length, output_->fit_column(), size_.width)) output_->end_line();
+  void fit(std::size_t length) { fit_on(*output_, length); }
+
+  template <typename Output>
+  void fit_on(Output& output, std::size_t length) {
+    if (needs_line_end(length, output.fit_column(), size_.width)) output.end_line();
   }
 
   ReplyRead read_reply() {
