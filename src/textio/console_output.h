@@ -22,7 +22,7 @@ class ConsoleOutput {
   // The characters of one item, control codes acting as the mode says.
   virtual void draw(std::string_view characters) = 0;
   // An item known to hold no control character, such as a number.
-  virtual void draw_plain(std::string_view characters) { draw(characters); }
+  virtual void draw_plain(std::string_view characters) = 0;
   virtual void end_line() = 0;
   // Bytes written as a program writes them to a terminal or a file: CR LF is
   // one line end. Used for reports outside the console's own output.
