@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -21,19 +22,27 @@ constexpr std::array<bool, 256> kExcluded = [] {
 }();
 
 // The bytes at `bytes` as an unsigned integer, the first byte lowest; and
-// back. Compilers make each a single load or store.
+// back. Each is a single load or store.
 template <typename Word>
-Word load_bytes(const char* bytes) {
-  Word word = 0;
-  for (std::size_t i = 0; i < sizeof(Word); ++i) {
-    word |= static_cast<Word>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+Word reversed_if_big_endian(Word word) {
+  if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (sizeof(Word) == 8) return __builtin_bswap64(word);
+    if constexpr (sizeof(Word) == 4) return __builtin_bswap32(word);
   }
   return word;
 }
 
 template <typename Word>
+Word load_bytes(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return reversed_if_big_endian(word);
+}
+
+template <typename Word>
 void store_bytes(char* bytes, Word word) {
-  for (std::size_t i = 0; i < sizeof(Word); ++i) bytes[i] = static_cast<char>(word >> (8 * i));
+  word = reversed_if_big_endian(word);
+  std::memcpy(bytes, &word, sizeof word);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "scan/name_index.h"
 
+#include <utility>
+
 #include "failure/failure.h"
 
 namespace novrak {
@@ -34,6 +36,13 @@ std::uint16_t crc_step(std::uint16_t crc, unsigned char byte) {
   return static_cast<std::uint16_t>((crc << 8) ^ kCrcTables[0][((crc >> 8) ^ byte) & 0xFF]);
 }
 
+// The XOR of one table entry per key byte, written out in full.
+template <std::size_t... kPositions>
+KeyCode key_code_of(const unsigned char* bytes, std::index_sequence<kPositions...>) {
+  return static_cast<KeyCode>(
+      (kCrcTables[kNameKeyLength - 1 - kPositions][bytes[kPositions]] ^ ...));
+}
+
 }  // namespace
 
 KeyCode crc16_xmodem(std::string_view bytes) {
@@ -43,12 +52,8 @@ KeyCode crc16_xmodem(std::string_view bytes) {
 }
 
 KeyCode compute_key_code(const NameKey& key) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(key.bytes.data());
-  std::uint16_t crc = 0;
-  for (std::size_t i = 0; i < kNameKeyLength; ++i) {
-    crc ^= kCrcTables[kNameKeyLength - 1 - i][bytes[i]];
-  }
-  return crc;
+  return key_code_of(reinterpret_cast<const unsigned char*>(key.bytes.data()),
+                     std::make_index_sequence<kNameKeyLength>());
 }
 
 void NameIndex::add_key(KeyCode code) {
