@@ -21,6 +21,9 @@ class InjectedFaults : public NovrakRun {
 
   // Runs with `arguments`, standard input from /dev/null; returns the console output.
   std::string run_in_process(std::vector<std::string> arguments) {
+    return run_in_process(std::move(arguments), faults_);
+  }
+  std::string run_in_process(std::vector<std::string> arguments, FileSystem& file_system) {
     const std::string console_path = path(".console");
     const int out = open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = open("/dev/null", O_RDONLY);
@@ -28,7 +31,7 @@ class InjectedFaults : public NovrakRun {
       auto console = Console::open(in, out);
       std::vector<const char*> argv = {"novrak"};
       for (const auto& argument : arguments) argv.push_back(argument.c_str());
-      exit_status_ = run_program(static_cast<int>(argv.size()), argv.data(), faults_, *console);
+      exit_status_ = run_program(static_cast<int>(argv.size()), argv.data(), file_system, *console);
     }
     close(out);
     close(in);
@@ -40,35 +43,33 @@ class InjectedFaults : public NovrakRun {
   int exit_status_ = -1;
 };
 
-TEST_F(InjectedFaults, ReadFailureInsideAListIsReportedForThatList) {
-  put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
-  put("UPLOADS.DIR", "");
-  put("L.LST", "A.ZIP\nB.ZIP\nC.ZIP\nD.ZIP\n");
-  // Three reads of eight bytes for the configuration, one for the empty
-  // master list, then the list's.
-  faults_.limit_reads(8);
-  faults_.fail_call(HostOperation::kRead, 6, EIO);
-  const std::string output = run_in_process({"/B"});
-  EXPECT_NE(output.find("Processing BBS list L.LST 1 Error  57  while reading L.LST\r\n"
-                        "Aborting...\r\n"),
-            std::string::npos)
-      << output;
-  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\n");
-  EXPECT_EQ(exit_status_, 1);
-}
-
-TEST_F(InjectedFaults, ReadFailureAtTheEndOfFileTestReadsLikeAnyOther) {
-  put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
-  put("UPLOADS.DIR", "");
-  put("L.LST", "A.ZIP\n");  // seven bytes: the next test must read again
-  faults_.limit_reads(8);
-  faults_.fail_call(HostOperation::kRead, 6, EIO);
-  const std::string output = run_in_process({"/B"});
-  EXPECT_NE(output.find("Processing BBS list L.LST 1 Error  57  while reading L.LST\r\n"
-                        "Aborting...\r\n"),
-            std::string::npos)
-      << output;
-  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\n");
+TEST_F(InjectedFaults, ReadFailureInAListIsReportedForThatList) {
+  const struct {
+    const char* list;
+    const char* where;
+  } cases[] = {
+      {"A.ZIP\nB.ZIP\nC.ZIP\nD.ZIP\n", "reading the second line"},
+      // Seven bytes: only the end-of-file test after the first line reads again.
+      {"A.ZIP\n", "the end-of-file test"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
+    put("UPLOADS.DIR", "");
+    put("L.LST", c.list);
+    FaultInjectingFileSystem faults(host_);
+    // Three reads of eight bytes for the configuration, one for the empty
+    // master list, then the list's.
+    faults.limit_reads(8);
+    faults.fail_call(HostOperation::kRead, 6, EIO);
+    const std::string output = run_in_process({"/B"}, faults);
+    EXPECT_NE(output.find("Processing BBS list L.LST 1 Error  57  while reading L.LST\r\n"
+                          "Aborting...\r\n"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\n");
+    EXPECT_EQ(exit_status_, 1);
+  }
 }
 
 TEST_F(InjectedFaults, ReadFailureWhileIndexingLeavesNewFilesUntouched) {
