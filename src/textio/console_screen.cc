@@ -95,17 +95,6 @@ void Screen::draw(std::string_view characters) {
   }
 }
 
-void Screen::draw_plain(std::string_view characters) {
-  if (characters.empty()) return;
-  touch();
-  if (column_ + static_cast<long>(characters.size()) - 1 <= width_) {
-    put_cells(characters);
-  } else {
-    for (char c : characters) draw_byte(static_cast<unsigned char>(c));
-  }
-  changed();
-}
-
 void Screen::draw_byte(unsigned char c) {
   switch (c) {
     case 7:
@@ -158,25 +147,6 @@ void Screen::draw_byte(unsigned char c) {
   if (column_ > width_) end_line();
   const char cell = static_cast<char>(c);
   put_cells(std::string_view(&cell, 1));
-}
-
-void Screen::put_cells(std::string_view characters) {
-  const int first = column_;
-  const int last = column_ + static_cast<int>(characters.size()) - 1;
-  // The cells between two separate changes are not known here, so they must
-  // not be sent: a change away from the dirty span sends the span first.
-  if (dirty_first_ <= dirty_last_ && (first > dirty_last_ + 1 || last + 1 < dirty_first_)) {
-    flush_cells();
-  }
-  std::memcpy(cells_.data() + (first - 1), characters.data(), characters.size());
-  if (dirty_first_ > dirty_last_) {
-    dirty_first_ = first;
-    dirty_last_ = last;
-  } else {
-    dirty_first_ = std::min(dirty_first_, first);
-    dirty_last_ = std::max(dirty_last_, last);
-  }
-  column_ = last + 1;
 }
 
 void Screen::flush_cells() {

@@ -6,7 +6,9 @@
 // bytes from 128 up are drawn as code page 437 glyphs, never sent as they are.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,16 @@ class Screen final : public ConsoleOutput {
     column_ = column;
   }
   void draw(std::string_view characters) override;
-  void draw_plain(std::string_view characters) override;
+  void draw_plain(std::string_view characters) override {
+    if (characters.empty()) return;
+    touch();
+    if (column_ + static_cast<long>(characters.size()) - 1 <= width_) {
+      put_cells(characters);
+    } else {
+      for (char c : characters) draw_byte(static_cast<unsigned char>(c));
+    }
+    changed();
+  }
   void end_line() override;
   void write_raw(std::string_view bytes) override;
   void flush() override { sync(); }
@@ -64,7 +75,24 @@ class Screen final : public ConsoleOutput {
   }
   void scroll_now();
   void draw_byte(unsigned char c);
-  void put_cells(std::string_view characters);
+  void put_cells(std::string_view characters) {
+    const int first = column_;
+    const int last = column_ + static_cast<int>(characters.size()) - 1;
+    // The cells between two separate changes are not known here, so they
+    // must not be sent: a change away from the dirty span sends it first.
+    if (dirty_first_ <= dirty_last_ && (first > dirty_last_ + 1 || last + 1 < dirty_first_)) {
+      flush_cells();
+    }
+    std::memcpy(cells_.data() + (first - 1), characters.data(), characters.size());
+    if (dirty_first_ > dirty_last_) {
+      dirty_first_ = first;
+      dirty_last_ = last;
+    } else {
+      dirty_first_ = std::min(dirty_first_, first);
+      dirty_last_ = std::max(dirty_last_, last);
+    }
+    column_ = last + 1;
+  }
   void flush_cells();
   void scroll();
   // Counts a change; every so many it looks at the clock and redraws when
