@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "textio/byte_words.h"
 
 namespace novrak {
 namespace {
@@ -20,30 +21,6 @@ constexpr std::array<bool, 256> kExcluded = [] {
   for (char c : kExcludedFirstCharacters) excluded[static_cast<unsigned char>(c)] = true;
   return excluded;
 }();
-
-// The bytes at `bytes` as an unsigned integer, the first byte lowest; and
-// back. Each is a single load or store.
-template <typename Word>
-Word reversed_if_big_endian(Word word) {
-  if constexpr (std::endian::native == std::endian::big) {
-    if constexpr (sizeof(Word) == 8) return __builtin_bswap64(word);
-    if constexpr (sizeof(Word) == 4) return __builtin_bswap32(word);
-  }
-  return word;
-}
-
-template <typename Word>
-Word load_bytes(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return reversed_if_big_endian(word);
-}
-
-template <typename Word>
-void store_bytes(char* bytes, Word word) {
-  word = reversed_if_big_endian(word);
-  std::memcpy(bytes, &word, sizeof word);
-}
 
 }  // namespace
 
