@@ -41,10 +41,9 @@ class Run {
   }
 
   void read_configuration_file() {
-    const bool shared = settings_.share;
     run_trapped(
         Trap::kConfiguration,
-        [&] { files_.open_input(kInputChannel, settings_.configuration_name, shared); },
+        [&] { files_.open_input(kInputChannel, settings_.configuration_name, settings_.share); },
         [&](const Failure&) {
           report_missing(console_, kMissingConfiguration, settings_.configuration_name);
         });
