@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace novrak::testing {
 
@@ -108,10 +109,22 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::vector<char*> argv;
+    // NOVRAK_TEST_VALGRIND=1 runs every program under valgrind's memory
+    // checker; any error it finds ends the program with status 99.
+    const char* valgrind = std::getenv("NOVRAK_TEST_VALGRIND");
+    const bool checked = valgrind != nullptr && std::string_view(valgrind) == "1";
+    std::string valgrind_path = "/usr/bin/valgrind";
+    std::string quiet = "-q";
+    std::string error_status = "--error-exitcode=99";
+    if (checked) {
+      argv.push_back(valgrind_path.data());
+      argv.push_back(quiet.data());
+      argv.push_back(error_status.data());
+    }
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(in_pipe[0]);

@@ -51,7 +51,9 @@ struct ProcessOptions {
 };
 
 // Runs `program` with `arguments`, standard input, output and error
-// redirected (never a terminal), and waits for it to end.
+// redirected (never a terminal), and waits for it to end. With the
+// environment variable NOVRAK_TEST_VALGRIND=1 the program runs under
+// valgrind, which makes it end with status 99 on any memory error.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& arguments,
                           const ProcessOptions& options);
 
