@@ -55,7 +55,6 @@ class Screen final : public ConsoleOutput {
 
   int row() const { return row_; }
   int width() const { return width_; }
-  int bottom_row() const { return bottom_; }
   // How often the text area has scrolled; rows drawn earlier are now that
   // many rows higher.
   long scroll_count() const { return scroll_count_; }

@@ -57,9 +57,10 @@ class TextFiles {
   TextChannel& open_channel(int channel);
   // Inline: it serves the two calls made for every line read.
   LineReader& reader(int channel) {
-    LineReader* channel_reader = channel >= 1 && channel <= kLastChannel && channels_[channel]
-                                     ? channels_[channel]->reader()
-                                     : nullptr;
+    LineReader* channel_reader =
+        channel >= kFirstChannel && channel <= kLastChannel && channels_[channel]
+            ? channels_[channel]->reader()
+            : nullptr;
     if (channel_reader == nullptr) raise_failure(FailureCode::kBadFileNameOrNumber);
     return *channel_reader;
   }
