@@ -9,6 +9,7 @@
 #include "scan/name_index.h"
 #include "textio/console.h"
 #include "textio/interrupt.h"
+#include "textio/line_counter.h"
 #include "textio/text.h"
 #include "textio/text_files.h"
 
@@ -58,7 +59,6 @@ int progress_column(Console& console) {
 void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanPass& pass,
                std::int16_t& total_new_entries) {
   const std::int16_t count_at_start = total_new_entries;
-  std::int16_t line_counter = 0;
   const bool category_present = !pass.category_code.empty();
   const int category_end_column =
       static_cast<int>(pass.category_code.size()) + pass.category_column - 1;
@@ -69,15 +69,18 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
   run_trapped(
       Trap::kScan,
       [&] {
+        LineReader& list = files.reader(kInputChannel);
+        LineCounter counter = console.line_counter(column);
         while (true) {
           set_step_label(step::kDriver);
-          if (files.end_of_file(kInputChannel)) break;
-          break_if_interrupted(console);
+          if (list.end_of_file()) break;
+          if (interrupt_requested()) {
+            counter.show();
+            take_break_path(console);
+          }
           set_step_label(step::kScanBody);
-          const std::string_view line = files.read_line(kInputChannel);
-          line_counter = wrapping_add(line_counter, 1);
-          console.move_to_column(column);
-          console.put_number(line_counter);
+          const std::string_view line = list.read_line();
+          counter.count_line();
 
           const auto entry = recognize_entry(line, pass.start_column);
           if (!entry) continue;

@@ -13,6 +13,7 @@
 #include "textio/console_screen.h"
 #include "textio/console_stream.h"
 #include "textio/interrupt.h"
+#include "textio/line_counter.h"
 #include "textio/reply_editor.h"
 #include "textio/terminal.h"
 
@@ -75,19 +76,9 @@ class StandardConsole final : public Console {
   }
 
   void put_number(std::int16_t number) override {
-    // Counters mostly go up by one: their text is stepped, not rebuilt.
-    if (number != last_number_ + 1 || !last_item_.step_up()) last_item_ = NumberText(number);
-    last_number_ = number;
-    const NumberText& item = last_item_;
-    // A counter is written for every line read: the output is called as its
-    // own type, so that these calls are inlined.
-    if (stream_ != nullptr) {
-      fit_on(*stream_, item.view().size());
-      stream_->draw_number(item);
-    } else {
-      fit_on(*screen_, item.view().size());
-      screen_->draw_plain(item.view());
-    }
+    const NumberText item(number);
+    fit(item.view().size());
+    output_->draw_plain(item.view());
   }
 
   void put_number_line(std::int16_t number) override {
@@ -105,15 +96,16 @@ class StandardConsole final : public Console {
   bool row_full() const override { return output_->screen_column() >= size_.width; }
 
   void move_to_column(int column) override {
-    if (column < 1 || column > size_.width) raise_failure(FailureCode::kIllegalFunctionCall);
-    if (stream_ != nullptr) {
-      stream_->move_to_column(column);
-    } else {
-      screen_->move_to_column(column);
-    }
+    check_column(column);
+    output_->move_to_column(column);
   }
 
   int width() const override { return size_.width; }
+
+  LineCounter line_counter(int column) override {
+    check_column(column);
+    return LineCounter(stream_, screen_, column, size_.width);
+  }
 
   std::string ask_reply(std::string_view question) override {
     for (;;) {
@@ -175,11 +167,12 @@ class StandardConsole final : public Console {
     return tty_fd_;
   }
 
-  void fit(std::size_t length) { fit_on(*output_, length); }
+  void fit(std::size_t length) {
+    if (needs_line_end(length, output_->fit_column(), size_.width)) output_->end_line();
+  }
 
-  template <typename Output>
-  void fit_on(Output& output, std::size_t length) {
-    if (needs_line_end(length, output.fit_column(), size_.width)) output.end_line();
+  void check_column(int column) const {
+    if (column < 1 || column > size_.width) raise_failure(FailureCode::kIllegalFunctionCall);
   }
 
   ReplyRead read_reply() {
@@ -213,8 +206,6 @@ class StandardConsole final : public Console {
   std::unique_ptr<ConsoleOutput> output_;
   Screen* screen_ = nullptr;
   StreamOutput* stream_ = nullptr;
-  std::int16_t last_number_ = 0;
-  NumberText last_item_{0};
   bool restored_ = false;
 };
 

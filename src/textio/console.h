@@ -12,6 +12,8 @@
 
 namespace novrak {
 
+class LineCounter;
+
 class Console {
  public:
   // Decides the modes and the size once, from the given descriptors. In screen
@@ -38,6 +40,9 @@ class Console {
   // the cursor unchanged. In stream mode nothing is written.
   virtual void move_to_column(int column) = 0;
   virtual int width() const = 0;
+  // The progress counter of a pass, showing its count from `column` on (see
+  // line_counter.h); fails with 5 outside 1 to W. The console outlives it.
+  virtual LineCounter line_counter(int column) = 0;
 
   // Writes the question and "? ", reads one reply line and parses it; asks
   // again after "Redo from start". Ctrl+C or a termination signal ends the

@@ -15,11 +15,18 @@ TEST(NumberTextTest, EveryNumberIsSignDigitsBlank) {
   }
 }
 
-TEST(NumberTextTest, SteppingUpAgreesWithFormatting) {
-  NumberText text(-32768);
-  for (int number = -32767; number <= 32767; ++number) {
-    if (!text.step_up()) text = NumberText(static_cast<std::int16_t>(number));
-    ASSERT_EQ(text.view(), NumberText(static_cast<std::int16_t>(number)).view()) << number;
+TEST(CounterTextTest, SteppingAgreesWithFormattingAndWraps) {
+  for (int start : {-32768, 0, 32760}) {
+    SCOPED_TRACE(start);
+    CounterText text(static_cast<std::int16_t>(start));
+    for (int step = 1; step <= 65536; ++step) {
+      text.step();
+      const auto number = static_cast<std::int16_t>(start + step);
+      ASSERT_EQ(text.number(), number);
+      char bytes[NumberText::kCapacity];
+      text.store(bytes);
+      ASSERT_EQ(std::string_view(bytes, text.size()), NumberText(number).view()) << number;
+    }
   }
 }
 

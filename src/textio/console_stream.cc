@@ -70,6 +70,35 @@ void StreamOutput::draw(std::string_view characters) {
   column_ += static_cast<int>(characters.size() - plain_start);
 }
 
+void StreamOutput::draw_counting(CounterText& item, long count, int width) {
+  // Room for a line end and the longest run of items changed in place (at
+  // most nine, each stored as its whole word).
+  constexpr std::size_t kRunRoom = kLineEnd.size() + 9 * NumberText::kCapacity;
+  while (count > 0) {
+    if (kBufferSize - buffered_ < kRunRoom) flush();
+    if (item.steps_in_place() == 0) {
+      item.step();
+      if (needs_line_end(item.size(), column_, width)) end_line();
+      item.store(buffer_.get() + buffered_);
+      buffered_ += item.size();
+      column_ += static_cast<int>(item.size());
+      --count;
+      continue;
+    }
+    // A run of items of the same size on this row; the first always fits
+    // once the line has been ended.
+    const int length = static_cast<int>(item.size());
+    if (needs_line_end(item.size(), column_, width)) end_line();
+    const int on_row = 1 + std::max(0, width - (column_ + length - 1)) / length;
+    const int run = static_cast<int>(
+        std::min(count, static_cast<long>(std::min(item.steps_in_place(), on_row))));
+    item.store_steps_in_place(buffer_.get() + buffered_, run);
+    buffered_ += static_cast<std::size_t>(run) * item.size();
+    column_ += run * length;
+    count -= run;
+  }
+}
+
 void StreamOutput::end_line() {
   append(kLineEnd);
   column_ = 1;

@@ -32,13 +32,10 @@ class StreamOutput final : public ConsoleOutput {
     append(characters);
     column_ += static_cast<int>(characters.size());
   }
-  // A number item, copied as its whole fixed-size buffer when there is room.
-  void draw_number(const NumberText& item) {
-    if (kBufferSize - buffered_ < NumberText::kCapacity) return draw_plain(item.view());
-    std::memcpy(buffer_.get() + buffered_, item.bytes(), NumberText::kCapacity);
-    buffered_ += item.view().size();
-    column_ += static_cast<int>(item.view().size());
-  }
+  // Draws the next `count` items of a counter whose last item is `item`,
+  // with the fit rule for a row of `width` characters. `item` ends as the
+  // last one drawn.
+  void draw_counting(CounterText& item, long count, int width);
   void end_line() override;
   void write_raw(std::string_view bytes) override;
   void flush() override;

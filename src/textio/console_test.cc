@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "support/test_support.h"
 #include "textio/interrupt.h"
+#include "textio/line_counter.h"
 
 namespace novrak {
 namespace {
@@ -261,6 +262,56 @@ TEST(ConsoleStreamTest, LargeOutputKeepsEveryByteInOrder) {
   std::erase(written, '\r');
   std::erase(written, '\n');
   EXPECT_EQ(written, items);
+}
+
+// A pass's counter writes what moving to its column and putting each count
+// would: the same fit rule, line ends and 16-bit wrap, across buffer ends.
+TEST(ConsoleStreamTest, LineCounterWritesWhatPutNumberWould) {
+  struct Case {
+    std::string before;
+    int column;
+    int lines;
+  };
+  const Case cases[] = {
+      {"", 2, 0},
+      {"", 2, 1},
+      {"Processing BBS list A", 23, 100},
+      {"x", 80, 12},
+      {std::string(77, 'x'), 79, 40000},
+      {"", 1, 70000},
+      {"Processing master list UPLOADS.DIR", 36, 33000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.before.size() << " " << c.column << " " << c.lines);
+    StreamConsole counted;
+    StreamConsole expected;
+    counted->put_text(c.before);
+    expected->put_text(c.before);
+    {
+      LineCounter counter = counted->line_counter(c.column);
+      for (int line = 1; line <= c.lines; ++line) {
+        counter.count_line();
+        if (line % 1000 == 0) counter.show();
+        expected->move_to_column(c.column);
+        expected->put_number(static_cast<std::int16_t>(line));
+      }
+    }
+    counted->put_line("end");
+    expected->put_line("end");
+    ASSERT_EQ(counted.output(), expected.output());
+  }
+}
+
+TEST(ConsoleStreamTest, LineCounterColumnOutsideTheRowFailsWith5) {
+  StreamConsole console;
+  for (int column : {0, 81}) {
+    try {
+      console->line_counter(column);
+      ADD_FAILURE() << column;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.code(), FailureCode::kIllegalFunctionCall);
+    }
+  }
 }
 
 TEST(ConsoleStreamTest, WriteRawFollowsPendingOutput) {

@@ -99,7 +99,6 @@ TextChannel& TextFiles::open_channel(int channel) {
   return *channels_[channel];
 }
 
-
 BlockWriter& TextFiles::writer(int channel) {
   BlockWriter* channel_writer = open_channel(channel).writer();
   if (channel_writer == nullptr) raise_failure(FailureCode::kBadFileNameOrNumber);

@@ -49,13 +49,8 @@ class TextFiles {
   void close_channel(int channel);
   void close_all();
 
- private:
-  // The channel's slot, checked to be free: 52 outside 1 to 255, 55 if open.
-  std::unique_ptr<TextChannel>& free_slot(int channel);
-  // The open channel, and its reading or writing state: 52 when it is not
-  // open, or not open that way.
-  TextChannel& open_channel(int channel);
-  // Inline: it serves the two calls made for every line read.
+  // The reading state of an open reading channel, for a loop over its lines;
+  // 52 when the channel is not open for reading. Valid until it is closed.
   LineReader& reader(int channel) {
     LineReader* channel_reader =
         channel >= kFirstChannel && channel <= kLastChannel && channels_[channel]
@@ -64,6 +59,13 @@ class TextFiles {
     if (channel_reader == nullptr) raise_failure(FailureCode::kBadFileNameOrNumber);
     return *channel_reader;
   }
+
+ private:
+  // The channel's slot, checked to be free: 52 outside 1 to 255, 55 if open.
+  std::unique_ptr<TextChannel>& free_slot(int channel);
+  // The open channel, and its reading or writing state: 52 when it is not
+  // open, or not open that way.
+  TextChannel& open_channel(int channel);
   BlockWriter& writer(int channel);
 
   FileSystem& file_system_;
