@@ -48,13 +48,13 @@ class MemoryFile : public novrak::ReadableFile {
  public:
   MemoryFile(std::string_view bytes, std::size_t block) : bytes_(bytes), block_(block) {}
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::string_view read(char* scratch, std::size_t size) override {
     check(!finished_);  // nothing is asked for after the end or a Ctrl-Z
     const std::size_t n = std::min({size, block_, bytes_.size() - position_});
-    std::memcpy(buffer, bytes_.data() + position_, n);
-    if (n == 0 || std::memchr(buffer, kCtrlZ, n) != nullptr) finished_ = true;
+    std::memcpy(scratch, bytes_.data() + position_, n);
+    if (n == 0 || std::memchr(scratch, kCtrlZ, n) != nullptr) finished_ = true;
     position_ += n;
-    return n;
+    return std::string_view(scratch, n);
   }
   void close() override {}
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 #include "textio/name_resolution.h"
 
@@ -18,9 +19,10 @@ class ReadableFile {
  public:
   virtual ~ReadableFile() = default;  // releases the file if still open
 
-  // Reads up to `size` bytes into `buffer`. Returns how many it read, 0 at
-  // the end of the file.
-  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  // Reads the next bytes, at most `size`, and returns them: in `scratch` (of
+  // `size` bytes), or in memory of the file's own that stays valid until the
+  // next call. Empty at the end of the file.
+  virtual std::string_view read(char* scratch, std::size_t size) = 0;
   virtual void close() = 0;
 };
 

@@ -21,7 +21,7 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<ReadableFile> file)
-    : file_(std::move(file)), buffer_(std::make_unique<char[]>(kReadSize)) {
+    : file_(std::move(file)), scratch_(std::make_unique<char[]>(kReadSize)) {
   line_.reserve(kMaxLine);
 }
 
@@ -33,7 +33,9 @@ bool LineReader::has_byte() {
 
 bool LineReader::refill() {
   if (file_done_) return false;
-  count_ = file_->read(buffer_.get(), kReadSize);
+  const std::string_view block = file_->read(scratch_.get(), kReadSize);
+  bytes_ = block.data();
+  count_ = block.size();
   position_ = 0;
   if (count_ == 0) {
     file_done_ = true;
@@ -41,27 +43,27 @@ bool LineReader::refill() {
   }
   // The file ends at its first Ctrl-Z: the bytes from there on are never
   // delivered and nothing more is read.
-  if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, count_)) {
-    count_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
+  if (const void* ctrl_z = std::memchr(bytes_, kCtrlZ, count_)) {
+    count_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - bytes_);
     file_done_ = true;
   }
   return count_ > 0;
 }
 
 void LineReader::gather(std::size_t from, std::size_t to) {
-  line_.append(buffer_.get() + from, to - from);
+  line_.append(bytes_ + from, to - from);
 }
 
 std::string_view LineReader::read_line_gathering() {
   if (!has_byte()) raise_failure(FailureCode::kInputPastEndOfFile);
   line_.clear();
-  // The line lies in buffer_ from `start` until a NUL or a refill makes it
+  // The line lies in bytes_ from `start` until a NUL or a refill makes it
   // gather into line_.
   bool gathering = false;
   bool after_lf = false;
   std::size_t start = position_;
   for (;;) {
-    const char* bytes = buffer_.get();
+    const char* bytes = bytes_;
     const std::size_t i = find_stop(bytes, position_, count_);
     if (i > position_) after_lf = false;
     if (line_.size() + (i - start) > kMaxLine) raise_failure(FailureCode::kIllegalFunctionCall);
@@ -89,10 +91,10 @@ std::string_view LineReader::read_line_gathering() {
       // A CR that ends the line; an LF right after it goes with it.
       if (position_ == count_) {
         gather(start, i);
-        if (has_byte() && buffer_[position_] == kLf) ++position_;
+        if (has_byte() && bytes_[position_] == kLf) ++position_;
         return line_;
       }
-      if (buffer_[position_] == kLf) ++position_;
+      if (bytes_[position_] == kLf) ++position_;
       if (!gathering) return std::string_view(bytes + start, i - start);
       gather(start, i);
       return line_;

@@ -70,7 +70,7 @@ class LineReader {
     // Most lines lie whole in the buffer and end with CR LF: deliver them
     // straight from it.
     if (position_ < count_) {
-      const char* bytes = buffer_.get();
+      const char* bytes = bytes_;
       const std::size_t stop = line_bytes::find_stop(bytes, position_, count_);
       if (stop + 1 < count_ && bytes[stop] == line_bytes::kCr &&
           stop - position_ <= line_bytes::kMaxLine) {
@@ -93,12 +93,13 @@ class LineReader {
   void gather(std::size_t from, std::size_t to);
 
   std::unique_ptr<ReadableFile> file_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t count_ = 0;     // valid bytes in buffer_, none of them a 26
-  std::size_t position_ = 0;  // next byte of buffer_ to deliver
-  bool file_done_ = false;    // no more bytes are to be read from the file
+  std::unique_ptr<char[]> scratch_;  // where the file may put what it reads
+  const char* bytes_ = nullptr;      // the bytes read last
+  std::size_t count_ = 0;            // how many, none of them a 26
+  std::size_t position_ = 0;         // next byte of bytes_ to deliver
+  bool file_done_ = false;           // no more bytes are to be read from the file
   bool at_end_ = false;
-  std::string line_;  // a line that does not lie whole in buffer_
+  std::string line_;  // a line that does not lie whole in bytes_
 };
 
 }  // namespace novrak

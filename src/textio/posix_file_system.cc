@@ -100,10 +100,10 @@ class PosixReadableFile : public ReadableFile {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  std::size_t read(char* buffer, std::size_t size) override {
+  std::string_view read(char* scratch, std::size_t size) override {
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
+      const ssize_t n = ::read(fd_, scratch, size);
+      if (n >= 0) return std::string_view(scratch, static_cast<std::size_t>(n));
       if (!repeat_after(errno)) raise_host_error(errno, HostOperation::kRead);
     }
   }

@@ -26,7 +26,11 @@ class PosixFileSystemTest : public ::testing::Test {
     std::unique_ptr<ReadableFile> file = posix_.open_for_read(resolve_name(name));
     std::string content;
     char buffer[100];
-    while (std::size_t n = file->read(buffer, sizeof buffer)) content.append(buffer, n);
+    while (true) {
+      const std::string_view block = file->read(buffer, sizeof buffer);
+      if (block.empty()) break;
+      content += block;
+    }
     file->close();
     return content;
   }
