@@ -21,7 +21,7 @@ constexpr char kCtrlZ = 26;
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<ReadableFile> file)
-    : file_(std::move(file)), scratch_(std::make_unique<char[]>(kReadSize)) {
+    : file_(std::move(file)), scratch_(std::make_unique_for_overwrite<char[]>(kReadSize)) {
   line_.reserve(kMaxLine);
 }
 

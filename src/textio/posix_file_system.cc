@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "textio/interrupt.h"
+#include "textio/read_ahead.h"
 #include "textio/text.h"
 
 namespace novrak {
@@ -95,12 +96,17 @@ void close_file(int fd) {
 
 class PosixReadableFile : public ReadableFile {
  public:
-  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  // A regular file is read ahead (see read_ahead.h); pipes and devices are
+  // read only when asked, since their reads may wait.
+  PosixReadableFile(int fd, bool regular)
+      : fd_(fd), read_ahead_(regular ? ReadAhead::start(fd) : nullptr) {}
   ~PosixReadableFile() override {
+    read_ahead_.reset();
     if (fd_ >= 0) ::close(fd_);
   }
 
   std::string_view read(char* scratch, std::size_t size) override {
+    if (read_ahead_) return read_ahead_->read(size);
     for (;;) {
       const ssize_t n = ::read(fd_, scratch, size);
       if (n >= 0) return std::string_view(scratch, static_cast<std::size_t>(n));
@@ -108,10 +114,14 @@ class PosixReadableFile : public ReadableFile {
     }
   }
 
-  void close() override { close_file(std::exchange(fd_, -1)); }
+  void close() override {
+    read_ahead_.reset();
+    close_file(std::exchange(fd_, -1));
+  }
 
  private:
   int fd_;
+  std::unique_ptr<ReadAhead> read_ahead_;
 };
 
 class PosixWritableFile : public WritableFile {
@@ -172,8 +182,8 @@ std::string PosixFileSystem::host_path(const ResolvedName& name) const {
 std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName& name) {
   require_current_drive(name);
   const int fd = open_file(host_path(name), O_RDONLY, HostOperation::kOpenForRead);
-  file_mode(fd, HostOperation::kOpenForRead);
-  return std::make_unique<PosixReadableFile>(fd);
+  const mode_t mode = file_mode(fd, HostOperation::kOpenForRead);
+  return std::make_unique<PosixReadableFile>(fd, S_ISREG(mode));
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName& name) {
