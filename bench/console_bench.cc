@@ -1,5 +1,6 @@
-// The progress counter of a scan pass in stream mode: move_to_column and
-// put_number once per line, on a console whose output is /dev/null.
+// The progress counter of a scan pass in stream mode: one count per line, on
+// a console whose output is /dev/null. The counts are written in runs, as a
+// pass does when it ends.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,24 +8,31 @@
 #include <cstdint>
 
 #include "textio/console.h"
+#include "textio/line_counter.h"
 
 namespace novrak {
 namespace {
 
 // The column the counter follows after "Processing BBS list BBS07.LST".
 constexpr int kProgressColumn = 31;
+// Lines between two writes of the collected counts.
+constexpr int kLinesPerShow = 4096;
 
 void BM_StreamCounter(benchmark::State& state) {
   const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
   {
     const auto console = Console::open(input, output);
-    std::int16_t counter = 0;
+    LineCounter counter = console->line_counter(kProgressColumn);
+    int lines = 0;
     for (auto _ : state) {
-      ++counter;
-      console->move_to_column(kProgressColumn);
-      console->put_number(counter);
+      counter.count_line();
+      if (++lines == kLinesPerShow) {
+        counter.show();
+        lines = 0;
+      }
     }
+    counter.show();
     console->flush();
   }
   close(input);

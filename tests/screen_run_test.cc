@@ -51,6 +51,20 @@ TEST_F(ScreenRun, CounterIsRewrittenInPlace) {
   EXPECT_EQ(session.exit_status(), 0);
 }
 
+// Past 32,767 lines the count goes on from -32768; the row shows the last
+// count only, however the counts between reached the screen.
+TEST_F(ScreenRun, CounterWrapsAndEndsShorterThanBefore) {
+  put("NOVRAK.CFG", "/ADDLIST=FOO.LST\n");
+  put("UPLOADS.DIR", "");
+  std::string list;
+  for (int i = 0; i < 55537; ++i) list += "|\n";
+  put("FOO.LST", list);
+  TmuxSession session(command("/B"));
+  ASSERT_TRUE(session.wait_for_exit()) << session.dump();
+  EXPECT_TRUE(has_row(session.last_screen(), "Processing BBS list FOO.LST -9999   # new 0"))
+      << session.dump();
+}
+
 // A path that ends the "Processing BBS list " row in column 79 or 80 leaves
 // no room for the counter on that row: it starts in column 2 of the next.
 TEST_F(ScreenRun, CounterAfterATextThatFillsTheRowStartsOnTheNextRow) {

@@ -45,6 +45,7 @@ class NumberText {
   std::string_view view() const { return {bytes_, size_}; }
   // All kCapacity bytes, the text first: a copy of them all is one move.
   static constexpr std::size_t kCapacity = 8;
+  static constexpr std::size_t kMaxSize = 7;  // "-32768 "
   const char* bytes() const { return bytes_; }
 
  private:
