@@ -20,7 +20,7 @@ inline constexpr char kDigitPairs[] =
 // A number item, at most 7 characters ("-32768 ").
 class NumberText {
  public:
-  explicit NumberText(std::int16_t number) : number_(number) {
+  explicit NumberText(std::int16_t number) {
     // Widened first, so that -32768 has a magnitude.
     unsigned magnitude = number < 0 ? static_cast<unsigned>(-static_cast<int>(number))
                                     : static_cast<unsigned>(number);
@@ -41,7 +41,6 @@ class NumberText {
     bytes_[digits + 1] = ' ';
     size_ = static_cast<std::uint8_t>(digits + 2);
   }
-  std::int16_t number() const { return number_; }
   std::string_view view() const { return {bytes_, size_}; }
   // All kCapacity bytes, the text first: a copy of them all is one move.
   static constexpr std::size_t kCapacity = 8;
@@ -51,7 +50,6 @@ class NumberText {
  private:
   char bytes_[kCapacity];
   std::uint8_t size_ = 0;
-  std::int16_t number_;
 };
 
 // The number items of a counter, made one after the other as the count goes
