@@ -1,8 +1,8 @@
 #include "textio/line_reader.h"
 
-#include <cstring>
 
 #include "failure/failure.h"
+#include "textio/stop_marks.h"
 
 namespace novrak {
 namespace {
@@ -10,18 +10,18 @@ namespace {
 // The host is asked for this many bytes at a time.
 constexpr std::size_t kReadSize = 64 * 1024;
 
-using line_bytes::find_stop;
 using line_bytes::kCr;
 using line_bytes::kMaxLine;
 
 constexpr char kNul = 0;
 constexpr char kLf = 10;
-constexpr char kCtrlZ = 26;
 
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<ReadableFile> file)
-    : file_(std::move(file)), scratch_(std::make_unique_for_overwrite<char[]>(kReadSize)) {
+    : file_(std::move(file)),
+      scratch_(std::make_unique_for_overwrite<char[]>(kReadSize)),
+      marks_(std::make_unique_for_overwrite<std::uint64_t[]>(stop_mark_words(kReadSize))) {
   line_.reserve(kMaxLine);
 }
 
@@ -43,8 +43,9 @@ bool LineReader::refill() {
   }
   // The file ends at its first Ctrl-Z: the bytes from there on are never
   // delivered and nothing more is read.
-  if (const void* ctrl_z = std::memchr(bytes_, kCtrlZ, count_)) {
-    count_ = static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - bytes_);
+  const std::size_t end = mark_stops(bytes_, count_, marks_.get());
+  if (end < count_) {
+    count_ = end;
     file_done_ = true;
   }
   return count_ > 0;
@@ -64,7 +65,7 @@ std::string_view LineReader::read_line_gathering() {
   std::size_t start = position_;
   for (;;) {
     const char* bytes = bytes_;
-    const std::size_t i = find_stop(bytes, position_, count_);
+    const std::size_t i = find_stop(position_);
     if (i > position_) after_lf = false;
     if (line_.size() + (i - start) > kMaxLine) raise_failure(FailureCode::kIllegalFunctionCall);
 

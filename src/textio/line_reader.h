@@ -4,15 +4,12 @@
 // after which nothing is read. A byte looked at and left is never read twice.
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "textio/file_system.h"
 
@@ -22,37 +19,6 @@ namespace line_bytes {
 // The longest line delivered; one more character fails with 5.
 constexpr std::size_t kMaxLine = 32766;
 constexpr char kCr = 13;
-
-// The bytes that stop the scan over ordinary line bytes: NUL, LF and CR.
-constexpr std::array<bool, 256> kStops = [] {
-  std::array<bool, 256> stops{};
-  stops[0] = stops[10] = stops[13] = true;
-  return stops;
-}();
-
-// The position of the first stop byte in bytes[from, to), or `to`. Lines
-// average tens of bytes, so the scan takes 32 bytes a step: every stop byte
-// is at most 13, and the few other bytes that small (a tab) are sorted out
-// one by one.
-inline std::size_t find_stop(const char* bytes, std::size_t from, std::size_t to) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i highest_stop = _mm_set1_epi8(kCr);
-  const auto candidates = [&](std::size_t at) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highest_stop), block)));
-  };
-  for (; i + 32 <= to; i += 32) {
-    for (unsigned mask = candidates(i) | candidates(i + 16) << 16; mask != 0; mask &= mask - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-      if (kStops[static_cast<unsigned char>(bytes[at])]) return at;
-    }
-  }
-#endif
-  while (i < to && !kStops[static_cast<unsigned char>(bytes[i])]) ++i;
-  return i;
-}
 
 }  // namespace line_bytes
 
@@ -68,14 +34,16 @@ class LineReader {
   // characters or more.
   std::string_view read_line() {
     // Most lines lie whole in the buffer and end with CR LF: deliver them
-    // straight from it.
+    // straight from it; any other goes the long way.
     if (position_ < count_) {
       const char* bytes = bytes_;
-      const std::size_t stop = line_bytes::find_stop(bytes, position_, count_);
-      if (stop + 1 < count_ && bytes[stop] == line_bytes::kCr &&
+      const std::size_t stop = find_stop(position_);
+      // The test for the LF is a branch, not arithmetic on the byte, so that
+      // where the next line starts does not wait for the byte to be read.
+      if (stop + 1 < count_ && bytes[stop] == line_bytes::kCr && bytes[stop + 1] == '\n' &&
           stop - position_ <= line_bytes::kMaxLine) {
         const std::size_t start = position_;
-        position_ = stop + (bytes[stop + 1] == '\n' ? 2 : 1);
+        position_ = stop + 2;
         return std::string_view(bytes + start, stop - start);
       }
     }
@@ -92,8 +60,20 @@ class LineReader {
   bool refill();
   void gather(std::size_t from, std::size_t to);
 
+  // The position of the first stop byte (NUL, LF, CR) from `from` on, or
+  // count_, found in the block's marks.
+  std::size_t find_stop(std::size_t from) const {
+    const std::uint64_t* marks = marks_.get();
+    std::size_t index = from / 64;
+    std::uint64_t bits = marks[index] & (~std::uint64_t{0} << (from % 64));
+    // The mark at count_ ends this loop by the last word.
+    while (bits == 0) bits = marks[++index];
+    return std::min(index * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)), count_);
+  }
+
   std::unique_ptr<ReadableFile> file_;
   std::unique_ptr<char[]> scratch_;  // where the file may put what it reads
+  std::unique_ptr<std::uint64_t[]> marks_;  // where bytes_ may stop a line
   const char* bytes_ = nullptr;      // the bytes read last
   std::size_t count_ = 0;            // how many, none of them a 26
   std::size_t position_ = 0;         // next byte of bytes_ to deliver
