@@ -37,6 +37,11 @@ inline constexpr std::array<bool, 256> kExcluded = [] {
 
 }  // namespace entry_bytes
 
+// The line from the start column on, for an entry.
+inline std::string_view cut_line(std::string_view line, std::int16_t start_column) {
+  return start_column > 1 ? line.substr(static_cast<std::size_t>(start_column - 1)) : line;
+}
+
 // Accepts or rejects a line; no side effects, no allocation. The cut line
 // views `line`. A start column of 1 or less examines the line from column 1.
 // Inline: it is called for every line read.

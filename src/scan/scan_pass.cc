@@ -1,5 +1,6 @@
 #include "scan/scan_pass.h"
 
+#include <memory>
 #include <string>
 
 #include "failure/failure.h"
@@ -54,6 +55,27 @@ int progress_column(Console& console) {
   end_run(ExitStatus::kFailure);
 }
 
+// Notes, for each plain line of a block read ahead, whether it is an entry
+// and the code of its key: the work on the lines that does not depend on
+// the index, done on the reading threads.
+class EntryNoter final : public LineNoter {
+ public:
+  static constexpr std::uint32_t kEntry = 1u << 16;  // with the code in the low bits
+
+  explicit EntryNoter(std::int16_t start_column) : start_column_(start_column) {}
+
+  void note_lines(const char* bytes, NotedLine* lines, std::size_t count) const override {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto entry = recognize_entry(
+          std::string_view(bytes + lines[i].start, lines[i].length), start_column_);
+      lines[i].note = entry ? kEntry | compute_key_code(entry->key) : 0;
+    }
+  }
+
+ private:
+  std::int16_t start_column_;
+};
+
 }  // namespace
 
 void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanPass& pass,
@@ -70,27 +92,14 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
       Trap::kScan,
       [&] {
         LineReader& list = files.reader(kInputChannel);
+        list.note_lines_with(std::make_unique<EntryNoter>(pass.start_column));
         LineCounter counter = console.line_counter(column);
-        while (true) {
-          set_step_label(step::kDriver);
-          if (list.end_of_file()) break;
-          if (interrupt_requested()) {
-            counter.show();
-            take_break_path(console);
-          }
-          set_step_label(step::kScanBody);
-          const std::string_view line = list.read_line();
-          counter.count_line();
-
-          const auto entry = recognize_entry(line, pass.start_column);
-          if (!entry) continue;
-          const KeyCode code = compute_key_code(entry->key);
-          if (index.find_key(code)) continue;
+        // An entry whose name the index does not know yet.
+        const auto take_new_entry = [&](KeyCode code, std::string_view cut_line) {
           index.add_key(code);
-          if (pass.mode == ScanMode::kIndexing) continue;
-
+          if (pass.mode == ScanMode::kIndexing) return;
           total_new_entries = wrapping_add(total_new_entries, 1);
-          std::string_view out = entry->cut_line;
+          std::string_view out = cut_line;
           if (category_present) {
             // The code takes the three columns from the category column on;
             // the line is cut or padded up to them.
@@ -102,6 +111,35 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
           }
           set_step_label(step::kScanWrite);
           files.write_text(kOutputChannel, out, true);
+          set_step_label(step::kScanBody);
+        };
+        while (true) {
+          set_step_label(step::kDriver);
+          if (list.end_of_file()) break;
+          if (interrupt_requested()) {
+            counter.show();
+            take_break_path(console);
+          }
+          set_step_label(step::kScanBody);
+          // Lines noted ahead come with their verdict; the others are
+          // recognized here.
+          if (const auto noted = list.take_noted_lines(); !noted.empty()) {
+            for (const NotedLine& line : noted) {
+              counter.count_line();
+              if ((line.note & EntryNoter::kEntry) == 0) continue;
+              const KeyCode code = static_cast<KeyCode>(line.note);
+              if (index.find_key(code)) continue;
+              take_new_entry(code, cut_line(list.noted_line(line), pass.start_column));
+            }
+            continue;
+          }
+          const std::string_view line = list.read_line();
+          counter.count_line();
+          const auto entry = recognize_entry(line, pass.start_column);
+          if (!entry) continue;
+          const KeyCode code = compute_key_code(entry->key);
+          if (index.find_key(code)) continue;
+          take_new_entry(code, entry->cut_line);
         }
       },
       [&](const Failure& failure) { report_scan_failure(console, pass, failure); });

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "textio/line_notes.h"
 #include "textio/name_resolution.h"
 
 namespace novrak {
@@ -24,6 +25,12 @@ class ReadableFile {
   // next call. Empty at the end of the file.
   virtual std::string_view read(char* scratch, std::size_t size) = 0;
   virtual void close() = 0;
+
+  // Has the file note the lines of the blocks it reads ahead with `noter`;
+  // before the first read. Files that do not read ahead take no notes.
+  virtual void note_lines_with(std::unique_ptr<const LineNoter>) {}
+  // The notes on the bytes the last read returned, or null.
+  virtual const BlockNotes* notes() const { return nullptr; }
 };
 
 class WritableFile {

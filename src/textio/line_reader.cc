@@ -2,13 +2,15 @@
 
 
 #include "failure/failure.h"
+#include "textio/read_ahead.h"
 #include "textio/stop_marks.h"
 
 namespace novrak {
 namespace {
 
-// The host is asked for this many bytes at a time.
-constexpr std::size_t kReadSize = 64 * 1024;
+// Blocks read ahead come whole, with their notes.
+static_assert(ReadAhead::kBlockSize == LineReader::kReadSize);
+
 
 using line_bytes::kCr;
 using line_bytes::kMaxLine;
@@ -21,7 +23,7 @@ constexpr char kLf = 10;
 LineReader::LineReader(std::unique_ptr<ReadableFile> file)
     : file_(std::move(file)),
       scratch_(std::make_unique_for_overwrite<char[]>(kReadSize)),
-      marks_(std::make_unique_for_overwrite<std::uint64_t[]>(stop_mark_words(kReadSize))) {
+      own_marks_(std::make_unique_for_overwrite<std::uint64_t[]>(stop_mark_words(kReadSize))) {
   line_.reserve(kMaxLine);
 }
 
@@ -43,7 +45,18 @@ bool LineReader::refill() {
   }
   // The file ends at its first Ctrl-Z: the bytes from there on are never
   // delivered and nothing more is read.
-  const std::size_t end = mark_stops(bytes_, count_, marks_.get());
+  std::size_t end;
+  if (const BlockNotes* notes = file_->notes()) {
+    marks_ = notes->marks();
+    end = notes->text_end();
+    noted_ = notes->lines();
+    noted_count_ = notes->line_count();
+  } else {
+    marks_ = own_marks_.get();
+    end = mark_stops(bytes_, count_, own_marks_.get());
+    noted_count_ = 0;
+  }
+  next_noted_ = 0;
   if (end < count_) {
     count_ = end;
     file_done_ = true;

@@ -8,10 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "textio/file_system.h"
+#include "textio/line_notes.h"
+#include "textio/stop_marks.h"
 
 namespace novrak {
 namespace line_bytes {
@@ -24,6 +27,10 @@ constexpr char kCr = 13;
 
 class LineReader {
  public:
+  // The file is asked for this many bytes at a time: a whole block of a file
+  // read ahead.
+  static constexpr std::size_t kReadSize = 128 * 1024;
+
   explicit LineReader(std::unique_ptr<ReadableFile> file);
 
   // True when no byte is left before the end of the file; may read from the
@@ -50,6 +57,26 @@ class LineReader {
     return read_line_gathering();
   }
 
+  // Has the file note its lines with `noter` where it reads ahead (see
+  // line_notes.h); before the first read.
+  void note_lines_with(std::unique_ptr<const LineNoter> noter) {
+    file_->note_lines_with(std::move(noter));
+  }
+  // The noted lines from the next line on, taken as if each had been read
+  // with read_line; none when the next line has no note. Valid, as are the
+  // views noted_line gives for them, until the next call of any other member.
+  std::span<const NotedLine> take_noted_lines() {
+    while (next_noted_ < noted_count_ && noted_[next_noted_].start < position_) ++next_noted_;
+    if (next_noted_ == noted_count_ || noted_[next_noted_].start != position_) return {};
+    const std::span<const NotedLine> run(noted_ + next_noted_, noted_count_ - next_noted_);
+    position_ = run.back().start + run.back().length + 2;
+    next_noted_ = noted_count_;
+    return run;
+  }
+  std::string_view noted_line(const NotedLine& line) const {
+    return std::string_view(bytes_ + line.start, line.length);
+  }
+
   void close() { file_->close(); }
 
  private:
@@ -61,19 +88,18 @@ class LineReader {
   void gather(std::size_t from, std::size_t to);
 
   // The position of the first stop byte (NUL, LF, CR) from `from` on, or
-  // count_, found in the block's marks.
+  // count_.
   std::size_t find_stop(std::size_t from) const {
-    const std::uint64_t* marks = marks_.get();
-    std::size_t index = from / 64;
-    std::uint64_t bits = marks[index] & (~std::uint64_t{0} << (from % 64));
-    // The mark at count_ ends this loop by the last word.
-    while (bits == 0) bits = marks[++index];
-    return std::min(index * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)), count_);
+    return std::min(next_mark(marks_, from), count_);
   }
 
   std::unique_ptr<ReadableFile> file_;
   std::unique_ptr<char[]> scratch_;  // where the file may put what it reads
-  std::unique_ptr<std::uint64_t[]> marks_;  // where bytes_ may stop a line
+  std::unique_ptr<std::uint64_t[]> own_marks_;  // for bytes the file took no notes on
+  const std::uint64_t* marks_ = nullptr;        // where bytes_ may stop a line
+  const NotedLine* noted_ = nullptr;            // the noted lines of bytes_
+  std::size_t noted_count_ = 0;
+  std::size_t next_noted_ = 0;  // the first that may still be taken
   const char* bytes_ = nullptr;      // the bytes read last
   std::size_t count_ = 0;            // how many, none of them a 26
   std::size_t position_ = 0;         // next byte of bytes_ to deliver

@@ -92,22 +92,24 @@ TEST_F(LineReaderTest, ReadingTableInSmallBlocks) {
 }
 
 TEST_F(LineReaderTest, LinesAcrossTheHostBlockSize) {
-  // 655 lines of 100 bytes, then one whose CR is the last byte of the first
-  // 64 KiB block and whose LF starts the next, then lines of every length
-  // from 0 to 299 that straddle the later block ends.
-  std::vector<std::string> lines(655, std::string(98, 'a'));
-  lines.push_back(std::string(35, 'b'));
-  for (int i = 0; i < 1000; ++i) lines.push_back(std::string(i % 300, 'c' + i % 20));
+  // Lines of 100 bytes, then one whose CR is the last byte of the first block
+  // read and whose LF starts the next, then lines of every length from 0 to
+  // 299 that straddle the later block ends.
+  constexpr std::size_t kBlock = LineReader::kReadSize;
+  const std::size_t full_lines = kBlock / 100 - 1;
+  std::vector<std::string> lines(full_lines, std::string(98, 'a'));
+  lines.push_back(std::string(kBlock - 1 - 100 * full_lines, 'b'));
+  for (int i = 0; i < 2000; ++i) lines.push_back(std::string(i % 300, 'c' + i % 20));
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\r\n";
-  ASSERT_EQ(bytes.substr(65535, 2), "\r\n");
+  ASSERT_EQ(bytes.substr(kBlock - 1, 2), "\r\n");
 
   FaultInjectingFileSystem counted(posix_);
   LineReader reader = open(bytes, counted);
   std::vector<std::string> delivered;
   while (!reader.end_of_file()) delivered.emplace_back(reader.read_line());
   EXPECT_EQ(delivered, lines);
-  EXPECT_EQ(counted.calls(HostOperation::kRead), static_cast<int>(bytes.size() / 65536 + 2));
+  EXPECT_EQ(counted.calls(HostOperation::kRead), static_cast<int>(bytes.size() / kBlock + 2));
 }
 
 TEST_F(LineReaderTest, NothingIsReadAfterCtrlZ) {

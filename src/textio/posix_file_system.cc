@@ -119,6 +119,13 @@ class PosixReadableFile : public ReadableFile {
     close_file(std::exchange(fd_, -1));
   }
 
+  void note_lines_with(std::unique_ptr<const LineNoter> noter) override {
+    if (read_ahead_) read_ahead_->note_lines_with(std::move(noter));
+  }
+  const BlockNotes* notes() const override {
+    return read_ahead_ ? read_ahead_->notes() : nullptr;
+  }
+
  private:
   int fd_;
   std::unique_ptr<ReadAhead> read_ahead_;

@@ -12,38 +12,61 @@
 
 namespace novrak {
 
-ReadAhead::ReadAhead(int fd) : fd_(fd) {
-  for (Block& block : blocks_) block.bytes = std::make_unique_for_overwrite<char[]>(kBlockSize);
-}
+ReadAhead::Block::Block()
+    : bytes(std::make_unique_for_overwrite<char[]>(kBlockSize)), notes(kBlockSize) {}
+
+ReadAhead::ReadAhead(int fd, long start_offset) : fd_(fd), start_offset_(start_offset) {}
 
 std::unique_ptr<ReadAhead> ReadAhead::start(int fd) {
-  std::unique_ptr<ReadAhead> read_ahead(new ReadAhead(fd));
-  // The thread takes no signals: they stay with the thread that runs the
+  const off_t start_offset = ::lseek(fd, 0, SEEK_CUR);
+  if (start_offset < 0) return nullptr;
+  std::unique_ptr<ReadAhead> read_ahead(new ReadAhead(fd, static_cast<long>(start_offset)));
+  // The threads take no signals: they stay with the thread that runs the
   // reading loops, which look at the interrupt flag.
   sigset_t all_signals;
   sigset_t previous;
   sigfillset(&all_signals);
   pthread_sigmask(SIG_SETMASK, &all_signals, &previous);
   try {
-    read_ahead->thread_ = std::thread([target = read_ahead.get()] { target->read_blocks(); });
+    for (std::size_t first = 0; first < kThreads; ++first) {
+      read_ahead->threads_[first] =
+          std::thread([target = read_ahead.get(), first] { target->read_blocks(first); });
+    }
   } catch (const std::system_error&) {
-    read_ahead.reset();
+    read_ahead.reset();  // stops the threads already started
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return read_ahead;
 }
 
 ReadAhead::~ReadAhead() {
-  if (!thread_.joinable()) return;
   stopping_.store(true);
-  // A change of the count wakes the thread if it waits for a free block.
+  // Changes of the counts wake the threads wherever they wait.
+  reading_.store(true);
+  reading_.notify_all();
   released_.fetch_add(1);
   released_.notify_all();
-  thread_.join();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
 }
 
-void ReadAhead::read_blocks() {
-  for (std::size_t n = 0;; ++n) {
+void ReadAhead::note_lines_with(std::unique_ptr<const LineNoter> noter) {
+  if (reading_.load(std::memory_order_relaxed)) return;
+  noter_ = std::move(noter);
+  start_reading();
+}
+
+void ReadAhead::start_reading() {
+  if (reading_.load(std::memory_order_relaxed)) return;
+  reading_.store(true, std::memory_order_release);
+  reading_.notify_all();
+}
+
+void ReadAhead::read_blocks(std::size_t first) {
+  reading_.wait(false, std::memory_order_acquire);
+  const LineNoter* noter = noter_.get();
+  for (std::size_t n = first;; n += kThreads) {
     // Block n's buffer is free once the reader has given back block n - kBlocks.
     for (std::size_t released = released_.load(std::memory_order_acquire); n - released >= kBlocks;
          released = released_.load(std::memory_order_acquire)) {
@@ -54,17 +77,22 @@ void ReadAhead::read_blocks() {
     Block& block = blocks_[n % kBlocks];
     ssize_t count;
     do {
-      count = ::read(fd_, block.bytes.get(), kBlockSize);
+      count = ::pread(fd_, block.bytes.get(), kBlockSize,
+                      static_cast<off_t>(start_offset_ + static_cast<long>(n * kBlockSize)));
     } while (count < 0 && errno == EINTR);
     block.error = count < 0 ? errno : 0;
     block.count = count < 0 ? 0 : static_cast<std::size_t>(count);
-    filled_.store(n + 1, std::memory_order_release);
-    filled_.notify_one();
-    if (count <= 0) return;  // the end or a failure: nothing more is read
+    if (count > 0) block.notes.take(block.bytes.get(), block.count, n == 0, noter);
+    block.ready.store(n + 1, std::memory_order_release);
+    block.ready.notify_all();
+    // The end or a failure: this thread reads nothing more.
+    if (block.count < kBlockSize) return;
   }
 }
 
 std::string_view ReadAhead::read(std::size_t size) {
+  start_reading();
+  notes_ = nullptr;
   if (holding_) {
     const Block& held = blocks_[(taken_ - 1) % kBlocks];
     if (offset_ < held.count) {
@@ -73,15 +101,16 @@ std::string_view ReadAhead::read(std::size_t size) {
       return std::string_view(held.bytes.get() + offset_ - count, count);
     }
     holding_ = false;
+    if (held.count < kBlockSize) finished_ = true;
     released_.store(taken_, std::memory_order_release);
-    released_.notify_one();
+    released_.notify_all();
   }
   if (finished_) return {};
-  for (std::size_t filled = filled_.load(std::memory_order_acquire); filled <= taken_;
-       filled = filled_.load(std::memory_order_acquire)) {
-    filled_.wait(filled, std::memory_order_acquire);
+  Block& block = blocks_[taken_ % kBlocks];
+  for (std::size_t ready = block.ready.load(std::memory_order_acquire); ready != taken_ + 1;
+       ready = block.ready.load(std::memory_order_acquire)) {
+    block.ready.wait(ready, std::memory_order_acquire);
   }
-  const Block& block = blocks_[taken_ % kBlocks];
   ++taken_;
   holding_ = true;
   offset_ = 0;
@@ -94,6 +123,7 @@ std::string_view ReadAhead::read(std::size_t size) {
     return {};
   }
   offset_ = std::min(size, block.count);
+  if (offset_ == block.count) notes_ = &block.notes;
   return std::string_view(block.bytes.get(), offset_);
 }
 

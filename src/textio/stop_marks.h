@@ -20,6 +20,15 @@ constexpr std::size_t stop_mark_words(std::size_t count) { return count / 64 + 1
 // stops there at the latest. Returns `end`. Bits after it are undefined.
 using StopMarker = std::size_t (*)(const char* bytes, std::size_t count, std::uint64_t* words);
 
+// The position of the first mark at or after `from`, which must not lie
+// after the end mark.
+inline std::size_t next_mark(const std::uint64_t* words, std::size_t from) {
+  std::size_t index = from / 64;
+  std::uint64_t bits = words[index] & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) bits = words[++index];
+  return index * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+}
+
 // The marker for this processor.
 std::size_t mark_stops(const char* bytes, std::size_t count, std::uint64_t* words);
 
