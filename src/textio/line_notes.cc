@@ -29,37 +29,46 @@ void BlockNotes::take(const char* bytes, std::size_t count, bool first_block,
   line_count_ = 0;
   if (noter == nullptr) return;
 
+  // The stop bytes one after the other: a plain line's CR, then its LF,
+  // then the next line's CR.
   const std::uint64_t* marks = marks_.get();
-  const auto is_line_end = [&](std::size_t stop) {
-    return stop + 1 < text_end_ && bytes[stop] == kCr && bytes[stop + 1] == kLf;
-  };
-  std::size_t start = 0;
-  if (!first_block) {
-    if (text_end_ < 2) return;
-    std::size_t stop = next_mark(marks, 1);
-    while (stop < text_end_ && !(is_line_end(stop) && ends_line_in_any_state(bytes, stop))) {
-      stop = next_mark(marks, stop + 1);
-    }
-    if (stop >= text_end_) return;
-    start = stop + 2;
-  }
-  // The stop bytes from `start` on, one after the other: a plain line's CR,
-  // then its LF, then the next line's CR.
-  std::size_t index = start / 64;
-  std::uint64_t bits = marks[index] & (~std::uint64_t{0} << (start % 64));
+  std::size_t index = 0;
+  std::uint64_t bits = marks[0];
   const auto next_stop = [&] {
     while (bits == 0) bits = marks[++index];
     const std::size_t stop = index * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
     bits &= bits - 1;
     return stop;
   };
-  while (line_count_ < kMaxLines) {
-    const std::size_t stop = next_stop();
-    if (!is_line_end(stop) || stop - start > line_bytes::kMaxLine) break;
-    lines_[line_count_++] = NotedLine{static_cast<std::uint32_t>(start),
-                                      static_cast<std::uint32_t>(stop - start), 0};
+  const auto is_line_end = [&](std::size_t stop) {
+    return stop + 1 < text_end_ && bytes[stop] == kCr && bytes[stop + 1] == kLf;
+  };
+  std::size_t start = 0;
+  // Moves `start` to the line after the first CR LF from `stop` on that
+  // ends a line in any state; false when the text ends first.
+  const auto resynchronize = [&](std::size_t stop) {
+    while (stop < text_end_ && !(stop > 0 && is_line_end(stop) && ends_line_in_any_state(bytes, stop))) {
+      stop = next_stop();
+    }
+    if (stop >= text_end_) return false;
     next_stop();  // the LF
     start = stop + 2;
+    return true;
+  };
+
+  if (!first_block && !resynchronize(next_stop())) return;
+  while (line_count_ < kMaxLines) {
+    const std::size_t stop = next_stop();
+    if (stop >= text_end_) break;
+    if (is_line_end(stop) && stop - start <= line_bytes::kMaxLine) {
+      lines_[line_count_++] = NotedLine{static_cast<std::uint32_t>(start),
+                                        static_cast<std::uint32_t>(stop - start), 0};
+      next_stop();  // the LF
+      start = stop + 2;
+    } else if (!resynchronize(stop)) {
+      // Any other line is left to the reader; the notes go on after it.
+      break;
+    }
   }
   if (line_count_ > 0) noter->note_lines(bytes, lines_.get(), line_count_);
 }

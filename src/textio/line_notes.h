@@ -1,7 +1,7 @@
 // Notes on the lines of a block of a file, taken by the thread that read the
 // block while its bytes are in that thread's cache: the marks of the block's
-// stop bytes, where its text ends, and a run of its plain lines, each with a
-// note from the reader's LineNoter. A plain line lies whole in the block,
+// stop bytes, where its text ends, and its plain lines, each with a note
+// from the reader's LineNoter. A plain line lies whole in the block,
 // holds no NUL, LF or CR and ends with CR LF. The reader of the lines takes a
 // noted line as it would read it, and reads every other line itself.
 #pragma once
@@ -34,10 +34,10 @@ class BlockNotes {
   explicit BlockNotes(std::size_t capacity);
 
   // Takes the notes of bytes[0, count): the marks and the end always, the
-  // lines when a noter is given. Only the first block of a file is known to
-  // start with a line; in any other the run of lines starts after the first
-  // CR LF that follows an ordinary byte, which ends a line whatever came
-  // before.
+  // plain lines when a noter is given. Only the first block of a file is
+  // known to start with a line. Elsewhere, and after any line that is not
+  // plain, the notes go on after the next CR LF that follows an ordinary
+  // byte, which ends a line whatever came before.
   void take(const char* bytes, std::size_t count, bool first_block, const LineNoter* noter);
 
   // Where the text of the block ends: at its first Ctrl-Z, or its end.
@@ -45,7 +45,7 @@ class BlockNotes {
   // Bit i % 64 of word i / 64 is set where byte i is a NUL, LF or CR, and
   // at text_end() (see stop_marks.h).
   const std::uint64_t* marks() const { return marks_.get(); }
-  // The noted lines, one after the other in the block.
+  // The noted lines, in the order they stand in the block.
   const NotedLine* lines() const { return lines_.get(); }
   std::size_t line_count() const { return line_count_; }
 

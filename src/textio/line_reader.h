@@ -68,9 +68,12 @@ class LineReader {
   std::span<const NotedLine> take_noted_lines() {
     while (next_noted_ < noted_count_ && noted_[next_noted_].start < position_) ++next_noted_;
     if (next_noted_ == noted_count_ || noted_[next_noted_].start != position_) return {};
-    const std::span<const NotedLine> run(noted_ + next_noted_, noted_count_ - next_noted_);
-    position_ = run.back().start + run.back().length + 2;
-    next_noted_ = noted_count_;
+    // The lines that follow each other without a line between.
+    std::size_t end = next_noted_ + 1;
+    while (end < noted_count_ && noted_[end].start == line_after(noted_[end - 1])) ++end;
+    const std::span<const NotedLine> run(noted_ + next_noted_, end - next_noted_);
+    position_ = line_after(run.back());
+    next_noted_ = end;
     return run;
   }
   std::string_view noted_line(const NotedLine& line) const {
@@ -80,6 +83,7 @@ class LineReader {
   void close() { file_->close(); }
 
  private:
+  static std::size_t line_after(const NotedLine& line) { return line.start + line.length + 2; }
   // Any other line: one that crosses the buffer's end or holds an LF or NUL.
   std::string_view read_line_gathering();
   // True when a byte is ready at position_, refilling the buffer if needed.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,93 @@ TEST_F(LineReaderTest, ReadFailureLeavesTheFileReadable) {
   EXPECT_EQ(failure_number([&] { reader.read_line(); }), 57);
   EXPECT_FALSE(reader.end_of_file());
   EXPECT_EQ(reader.read_line(), "efgh");  // the failed read took nothing
+}
+
+}  // namespace
+}  // namespace novrak
+
+namespace novrak {
+namespace {
+
+// Notes each line with a digest of its bytes.
+class DigestNoter final : public LineNoter {
+ public:
+  static std::uint32_t digest(std::string_view line) {
+    std::uint32_t digest = static_cast<std::uint32_t>(line.size());
+    for (char c : line) digest = digest * 31 + static_cast<unsigned char>(c);
+    return digest;
+  }
+  void note_lines(const char* bytes, NotedLine* lines, std::size_t count) const override {
+    for (std::size_t i = 0; i < count; ++i) {
+      lines[i].note = digest(std::string_view(bytes + lines[i].start, lines[i].length));
+    }
+  }
+};
+
+struct Reading {
+  std::vector<std::string> lines;
+  int failure = 0;
+  std::size_t noted = 0;
+};
+
+// Reads every line, taking noted lines wherever there are any.
+Reading read_all(LineReader& reader) {
+  Reading reading;
+  reading.failure = failure_number([&] {
+    while (!reader.end_of_file()) {
+      const auto noted = reader.take_noted_lines();
+      for (const NotedLine& line : noted) {
+        const std::string_view text = reader.noted_line(line);
+        EXPECT_EQ(line.note, DigestNoter::digest(text));
+        reading.lines.emplace_back(text);
+      }
+      reading.noted += noted.size();
+      if (noted.empty()) reading.lines.emplace_back(reader.read_line());
+    }
+  });
+  return reading;
+}
+
+// Files of several blocks read ahead, of plain lines and every kind of
+// other line, also where the blocks meet: the noted lines and those read
+// one by one are, in order, the lines of reading the file without notes.
+TEST_F(LineReaderTest, NotedLinesAreTheLinesOfReadingWithoutNotes) {
+  const std::string fragments[] = {"ENTRY.ZIP  12 desc", "\r\n", "\r\n", "\r\n", "\n",
+                                   "\r", std::string(1, '\0'), "\n\r", "\r\r\n", "x"};
+  std::mt19937 random(11);
+  FaultInjectingFileSystem without_notes(posix_);
+  std::size_t noted = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes;
+    const std::size_t size = LineReader::kReadSize * (2 + random() % 4) + random() % 1000;
+    // Mostly plain lines; quirks thicken where round says.
+    const unsigned plain_odds = 2 + static_cast<unsigned>(round) * 4;
+    while (bytes.size() < size) {
+      if (random() % plain_odds != 0) {
+        bytes += fragments[0].substr(0, random() % fragments[0].size()) + "\r\n";
+      } else {
+        bytes += fragments[random() % std::size(fragments)];
+      }
+    }
+    if (round % 3 == 1) bytes[size - random() % 5000] = '\x1a';
+    if (round == 5) bytes.insert(size / 2, line_bytes::kMaxLine + 1, 'L');
+
+    write_file(dir_.file("LIST.TXT"), bytes);
+    LineReader plain(without_notes.open_for_read(resolve_name("LIST.TXT")));
+    const Reading expected = read_all(plain);
+    LineReader reader(posix_.open_for_read(resolve_name("LIST.TXT")));
+    reader.note_lines_with(std::make_unique<DigestNoter>());
+    const Reading reading = read_all(reader);
+    EXPECT_EQ(expected.noted, 0u);
+    EXPECT_EQ(reading.failure, expected.failure);
+    ASSERT_EQ(reading.lines.size(), expected.lines.size());
+    for (std::size_t i = 0; i < expected.lines.size(); ++i) {
+      ASSERT_EQ(reading.lines[i], expected.lines[i]) << "line " << i;
+    }
+    noted += reading.noted;
+  }
+  EXPECT_GT(noted, 100000u);  // most of them
 }
 
 }  // namespace

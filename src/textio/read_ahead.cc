@@ -28,7 +28,7 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd) {
   sigfillset(&all_signals);
   pthread_sigmask(SIG_SETMASK, &all_signals, &previous);
   try {
-    for (std::size_t first = 0; first < kThreads; ++first) {
+    for (Count first = 0; first < kThreads; ++first) {
       read_ahead->threads_[first] =
           std::thread([target = read_ahead.get(), first] { target->read_blocks(first); });
     }
@@ -42,7 +42,7 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd) {
 ReadAhead::~ReadAhead() {
   stopping_.store(true);
   // Changes of the counts wake the threads wherever they wait.
-  reading_.store(true);
+  reading_.store(1);
   reading_.notify_all();
   released_.fetch_add(1);
   released_.notify_all();
@@ -59,34 +59,45 @@ void ReadAhead::note_lines_with(std::unique_ptr<const LineNoter> noter) {
 
 void ReadAhead::start_reading() {
   if (reading_.load(std::memory_order_relaxed)) return;
-  reading_.store(true, std::memory_order_release);
+  reading_.store(1, std::memory_order_release);
   reading_.notify_all();
 }
 
-void ReadAhead::read_blocks(std::size_t first) {
-  reading_.wait(false, std::memory_order_acquire);
+void ReadAhead::read_blocks(Count first) {
+  reading_.wait(0, std::memory_order_acquire);
   const LineNoter* noter = noter_.get();
-  for (std::size_t n = first;; n += kThreads) {
+  for (Count n = first;; n += kThreads) {
     // Block n's buffer is free once the reader has given back block n - kBlocks.
-    for (std::size_t released = released_.load(std::memory_order_acquire); n - released >= kBlocks;
+    for (Count released = released_.load(std::memory_order_acquire); n - released >= kBlocks;
          released = released_.load(std::memory_order_acquire)) {
       if (stopping_.load()) return;
       released_.wait(released, std::memory_order_acquire);
     }
     if (stopping_.load()) return;
     Block& block = blocks_[n % kBlocks];
-    ssize_t count;
-    do {
-      count = ::pread(fd_, block.bytes.get(), kBlockSize,
-                      static_cast<off_t>(start_offset_ + static_cast<long>(n * kBlockSize)));
-    } while (count < 0 && errno == EINTR);
-    block.error = count < 0 ? errno : 0;
-    block.count = count < 0 ? 0 : static_cast<std::size_t>(count);
-    if (count > 0) block.notes.take(block.bytes.get(), block.count, n == 0, noter);
+    // A block is read whole unless the file ends or a read fails first.
+    const long offset = start_offset_ + static_cast<long>(n) * static_cast<long>(kBlockSize);
+    std::size_t count = 0;
+    int error = 0;
+    while (count < kBlockSize) {
+      const ssize_t got = ::pread(fd_, block.bytes.get() + count, kBlockSize - count,
+                                  static_cast<off_t>(offset + static_cast<long>(count)));
+      if (got > 0) {
+        count += static_cast<std::size_t>(got);
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+    }
+    block.error = error;
+    block.count = count;
+    if (count > 0) block.notes.take(block.bytes.get(), count, n == 0, noter);
     block.ready.store(n + 1, std::memory_order_release);
     block.ready.notify_all();
     // The end or a failure: this thread reads nothing more.
-    if (block.count < kBlockSize) return;
+    if (count < kBlockSize) return;
   }
 }
 
@@ -100,28 +111,28 @@ std::string_view ReadAhead::read(std::size_t size) {
       offset_ += count;
       return std::string_view(held.bytes.get() + offset_ - count, count);
     }
+    // Once given back the block may be read over at once.
+    const int error = held.error;
+    finished_ = error != 0 || held.count < kBlockSize;
     holding_ = false;
-    if (held.count < kBlockSize) finished_ = true;
     released_.store(taken_, std::memory_order_release);
     released_.notify_all();
+    // What a failed read brought comes first, then its failure.
+    if (error != 0) raise_host_error(error, HostOperation::kRead);
   }
   if (finished_) return {};
   Block& block = blocks_[taken_ % kBlocks];
-  for (std::size_t ready = block.ready.load(std::memory_order_acquire); ready != taken_ + 1;
+  for (Count ready = block.ready.load(std::memory_order_acquire); ready != taken_ + 1;
        ready = block.ready.load(std::memory_order_acquire)) {
     block.ready.wait(ready, std::memory_order_acquire);
   }
   ++taken_;
-  holding_ = true;
-  offset_ = 0;
-  if (block.error != 0) {
-    finished_ = true;
-    raise_host_error(block.error, HostOperation::kRead);
-  }
   if (block.count == 0) {
     finished_ = true;
+    if (block.error != 0) raise_host_error(block.error, HostOperation::kRead);
     return {};
   }
+  holding_ = true;
   offset_ = std::min(size, block.count);
   if (offset_ == block.count) notes_ = &block.notes;
   return std::string_view(block.bytes.get(), offset_);

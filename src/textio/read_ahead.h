@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -48,6 +49,10 @@ class ReadAhead {
   static constexpr std::size_t kThreads = 3;
 
  private:
+  // The waits are on 32-bit counts, which the host waits on directly; a
+  // wider one is waited on through a shared table of the library's.
+  using Count = std::uint32_t;
+
   struct Block {
     Block();
     std::unique_ptr<char[]> bytes;
@@ -55,12 +60,12 @@ class ReadAhead {
     int error = 0;  // the errno of a failed read, 0 otherwise
     BlockNotes notes;
     // n + 1 once the block read n-th from the start lies here.
-    std::atomic<std::size_t> ready{0};
+    std::atomic<Count> ready{0};
   };
 
   ReadAhead(int fd, long start_offset);
   void start_reading();
-  void read_blocks(std::size_t first);
+  void read_blocks(Count first);
 
   const int fd_;
   const long start_offset_;
@@ -68,14 +73,14 @@ class ReadAhead {
   std::unique_ptr<const LineNoter> noter_;  // set before the reading starts
   // How many blocks the reader has given back, counted from the start; block
   // n lies in blocks_[n % kBlocks].
-  std::atomic<std::size_t> released_{0};
-  std::atomic<bool> reading_{false};
+  std::atomic<Count> released_{0};
+  std::atomic<Count> reading_{0};  // 1 once the reading starts
   std::atomic<bool> stopping_{false};
   std::thread threads_[kThreads];
 
   // The reader's side: blocks taken so far (the last one held, if holding_),
   // and how much of the held block has been delivered.
-  std::size_t taken_ = 0;
+  Count taken_ = 0;
   bool holding_ = false;
   std::size_t offset_ = 0;
   const BlockNotes* notes_ = nullptr;

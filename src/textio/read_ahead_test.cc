@@ -48,7 +48,7 @@ TEST_F(ReadAheadTest, DeliversEveryByteInOrderInPiecesOfAnySize) {
     for (std::size_t piece : {std::size_t{1000}, kBlock, 3 * kBlock}) {
       SCOPED_TRACE(::testing::Message() << size << " bytes in pieces of " << piece);
       const std::string bytes = numbered_bytes(size);
-      const auto read_ahead = ReadAhead::start(open_file(bytes));
+      auto read_ahead = ReadAhead::start(open_file(bytes));
       ASSERT_NE(read_ahead, nullptr);
       std::string delivered;
       for (std::string_view view; !(view = read_ahead->read(piece)).empty();) {
@@ -57,6 +57,7 @@ TEST_F(ReadAheadTest, DeliversEveryByteInOrderInPiecesOfAnySize) {
       }
       EXPECT_EQ(delivered, bytes);
       EXPECT_TRUE(read_ahead->read(piece).empty());
+      read_ahead.reset();
       ::close(std::exchange(fd_, -1));
     }
   }
