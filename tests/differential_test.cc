@@ -844,6 +844,43 @@ TEST(Differential, LineEndsAcrossBlockBoundaries) {
   EXPECT_TRUE(agree(c, "block boundaries"));
 }
 
+// Lists of several of the reader's largest blocks, mostly entries and
+// descriptions with CR LF, with every kind of odd line among them and where
+// the blocks meet: the lines the reading threads take ahead and those read
+// one by one make the same run. The second list is read from column 3, the
+// third ends at a Ctrl-Z.
+TEST(Differential, ListsOfManyBlocksWithOddLines) {
+  const std::string odd[] = {"\n", "\r", std::string(1, '\0'), "\n\r", "\r\r\n", "x\n",
+                             "NUL\0L.ZIP\r\n", "LF.ZIP\nX\r\n", "lower.zip\r\n"};
+  std::mt19937 random(99);
+  const auto make_list = [&](std::size_t size, const std::string& indent) {
+    std::string list;
+    while (list.size() < size) {
+      const unsigned kind = random() % 40;
+      if (kind < 22) {
+        list += indent + "F" + std::to_string(10000 + random() % 20000) + ".ZIP  " +
+                std::string(random() % 50, 'd') + "\r\n";
+      } else if (kind < 36) {
+        list += indent + "| " + std::string(random() % 60, 'c') + "\r\n";
+      } else {
+        list += odd[random() % std::size(odd)];
+      }
+    }
+    return list;
+  };
+  std::string third = make_list(300000, "");
+  third[280000] = '\x1a';
+  const RunCase c = plain_case(
+      {{"NOVRAK.CFG",
+        "/ADDLIST=A.LST\r\n/DIRSTARTCOL=3\r\n/ADDLIST=B.LST\r\n/DIRSTARTCOL=1\r\n"
+        "/ADDLIST=C.LST\r\n"},
+       {"UPLOADS.DIR", make_list(200000, "")},
+       {"A.LST", make_list(600000, "")},
+       {"B.LST", make_list(400000, "  ")},
+       {"C.LST", third}});
+  EXPECT_TRUE(agree(c, "many blocks"));
+}
+
 // The list table grows past 200 lists; the 205th is compared like the first.
 TEST(Differential, MoreThanTwoHundredLists) {
   std::map<std::string, std::string> files = {{"UPLOADS.DIR", "OLD.ZIP\r\n"}};
