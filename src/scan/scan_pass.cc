@@ -131,6 +131,9 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
               if (index.find_key(code)) continue;
               take_new_entry(code, cut_line(list.noted_line(line), pass.start_column));
             }
+            // Shown while the reading threads work on the next blocks,
+            // rather than all at the end of the list.
+            counter.show();
             continue;
           }
           const std::string_view line = list.read_line();

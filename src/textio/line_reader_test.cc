@@ -242,8 +242,10 @@ TEST_F(LineReaderTest, NotedLinesAreTheLinesOfReadingWithoutNotes) {
     if (round == 5) bytes.insert(size / 2, line_bytes::kMaxLine + 1, 'L');
 
     write_file(dir_.file("LIST.TXT"), bytes);
-    LineReader plain(without_notes.open_for_read(resolve_name("LIST.TXT")));
-    const Reading expected = read_all(plain);
+    const Reading expected = [&] {
+      LineReader plain(without_notes.open_for_read(resolve_name("LIST.TXT")));
+      return read_all(plain);
+    }();
     LineReader reader(posix_.open_for_read(resolve_name("LIST.TXT")));
     reader.note_lines_with(std::make_unique<DigestNoter>());
     const Reading reading = read_all(reader);

@@ -96,12 +96,11 @@ void close_file(int fd) {
 
 class PosixReadableFile : public ReadableFile {
  public:
-  // A regular file is read ahead (see read_ahead.h); pipes and devices are
-  // read only when asked, since their reads may wait.
-  PosixReadableFile(int fd, bool regular)
-      : fd_(fd), read_ahead_(regular ? ReadAhead::start(fd) : nullptr) {}
+  // Read through `read_ahead`, which holds the file, when it is given.
+  PosixReadableFile(int fd, std::shared_ptr<ReadAhead> read_ahead)
+      : fd_(fd), read_ahead_(std::move(read_ahead)) {}
   ~PosixReadableFile() override {
-    read_ahead_.reset();
+    release_read_ahead();
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -115,7 +114,7 @@ class PosixReadableFile : public ReadableFile {
   }
 
   void close() override {
-    read_ahead_.reset();
+    release_read_ahead();
     close_file(std::exchange(fd_, -1));
   }
 
@@ -127,8 +126,13 @@ class PosixReadableFile : public ReadableFile {
   }
 
  private:
+  void release_read_ahead() {
+    if (read_ahead_) read_ahead_->close();
+    read_ahead_.reset();
+  }
+
   int fd_;
-  std::unique_ptr<ReadAhead> read_ahead_;
+  std::shared_ptr<ReadAhead> read_ahead_;
 };
 
 class PosixWritableFile : public WritableFile {
@@ -190,7 +194,15 @@ std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName&
   require_current_drive(name);
   const int fd = open_file(host_path(name), O_RDONLY, HostOperation::kOpenForRead);
   const mode_t mode = file_mode(fd, HostOperation::kOpenForRead);
-  return std::make_unique<PosixReadableFile>(fd, S_ISREG(mode));
+  // A regular file is read ahead (see read_ahead.h), by the one set of
+  // reading threads while no other file holds them; pipes and devices are
+  // read only when asked, since their reads may wait.
+  if (!S_ISREG(mode)) return std::make_unique<PosixReadableFile>(fd, nullptr);
+  if (!read_ahead_) read_ahead_ = ReadAhead::start();
+  if (!read_ahead_ || !read_ahead_->open(fd)) {
+    return std::make_unique<PosixReadableFile>(fd, nullptr);
+  }
+  return std::make_unique<PosixReadableFile>(fd, read_ahead_);
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName& name) {

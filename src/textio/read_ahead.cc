@@ -15,12 +15,8 @@ namespace novrak {
 ReadAhead::Block::Block()
     : bytes(std::make_unique_for_overwrite<char[]>(kBlockSize)), notes(kBlockSize) {}
 
-ReadAhead::ReadAhead(int fd, long start_offset) : fd_(fd), start_offset_(start_offset) {}
-
-std::unique_ptr<ReadAhead> ReadAhead::start(int fd) {
-  const off_t start_offset = ::lseek(fd, 0, SEEK_CUR);
-  if (start_offset < 0) return nullptr;
-  std::unique_ptr<ReadAhead> read_ahead(new ReadAhead(fd, static_cast<long>(start_offset)));
+std::shared_ptr<ReadAhead> ReadAhead::start() {
+  std::shared_ptr<ReadAhead> read_ahead(new ReadAhead());
   // The threads take no signals: they stay with the thread that runs the
   // reading loops, which look at the interrupt flag.
   sigset_t all_signals;
@@ -30,7 +26,7 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd) {
   try {
     for (Count first = 0; first < kThreads; ++first) {
       read_ahead->threads_[first] =
-          std::thread([target = read_ahead.get(), first] { target->read_blocks(first); });
+          std::thread([target = read_ahead.get(), first] { target->serve(first); });
     }
   } catch (const std::system_error&) {
     read_ahead.reset();  // stops the threads already started
@@ -40,40 +36,87 @@ std::unique_ptr<ReadAhead> ReadAhead::start(int fd) {
 }
 
 ReadAhead::~ReadAhead() {
+  close();
   stopping_.store(true);
-  // Changes of the counts wake the threads wherever they wait.
-  reading_.store(1);
-  reading_.notify_all();
-  released_.fetch_add(1);
-  released_.notify_all();
+  readings_.fetch_add(1, std::memory_order_release);
+  readings_.notify_all();
   for (std::thread& thread : threads_) {
     if (thread.joinable()) thread.join();
   }
 }
 
+bool ReadAhead::open(int fd) {
+  if (open_) return false;
+  const off_t start_offset = ::lseek(fd, 0, SEEK_CUR);
+  if (start_offset < 0) return false;
+  fd_ = fd;
+  start_offset_ = static_cast<long>(start_offset);
+  open_ = true;
+  return true;
+}
+
+void ReadAhead::close() {
+  if (!open_) return;
+  if (reading_) {
+    closing_.store(true);
+    // A change of the count wakes the threads that wait for a free block.
+    released_.fetch_add(1);
+    released_.notify_all();
+    for (Count done = threads_done_.load(std::memory_order_acquire); done != kThreads;
+         done = threads_done_.load(std::memory_order_acquire)) {
+      threads_done_.wait(done, std::memory_order_acquire);
+    }
+  }
+  // Every thread waits for the next reading: the state is the reader's.
+  threads_done_.store(0, std::memory_order_relaxed);
+  released_.store(0, std::memory_order_relaxed);
+  closing_.store(false, std::memory_order_relaxed);
+  for (Block& block : blocks_) block.ready.store(0, std::memory_order_relaxed);
+  noter_.reset();
+  fd_ = -1;
+  open_ = false;
+  reading_ = false;
+  taken_ = 0;
+  holding_ = false;
+  offset_ = 0;
+  notes_ = nullptr;
+  finished_ = false;
+}
+
 void ReadAhead::note_lines_with(std::unique_ptr<const LineNoter> noter) {
-  if (reading_.load(std::memory_order_relaxed)) return;
+  if (!open_ || reading_) return;
   noter_ = std::move(noter);
   start_reading();
 }
 
 void ReadAhead::start_reading() {
-  if (reading_.load(std::memory_order_relaxed)) return;
-  reading_.store(1, std::memory_order_release);
-  reading_.notify_all();
+  if (reading_) return;
+  reading_ = true;
+  readings_.fetch_add(1, std::memory_order_release);
+  readings_.notify_all();
+}
+
+void ReadAhead::serve(Count first) {
+  for (Count served = 0;;) {
+    readings_.wait(served, std::memory_order_acquire);
+    served = readings_.load(std::memory_order_acquire);
+    if (stopping_.load()) return;
+    read_blocks(first);
+    threads_done_.fetch_add(1, std::memory_order_release);
+    threads_done_.notify_all();
+  }
 }
 
 void ReadAhead::read_blocks(Count first) {
-  reading_.wait(0, std::memory_order_acquire);
   const LineNoter* noter = noter_.get();
   for (Count n = first;; n += kThreads) {
     // Block n's buffer is free once the reader has given back block n - kBlocks.
     for (Count released = released_.load(std::memory_order_acquire); n - released >= kBlocks;
          released = released_.load(std::memory_order_acquire)) {
-      if (stopping_.load()) return;
+      if (closing_.load()) return;
       released_.wait(released, std::memory_order_acquire);
     }
-    if (stopping_.load()) return;
+    if (closing_.load()) return;
     Block& block = blocks_[n % kBlocks];
     // A block is read whole unless the file ends or a read fails first.
     const long offset = start_offset_ + static_cast<long>(n) * static_cast<long>(kBlockSize);
@@ -96,7 +139,7 @@ void ReadAhead::read_blocks(Count first) {
     if (count > 0) block.notes.take(block.bytes.get(), count, n == 0, noter);
     block.ready.store(n + 1, std::memory_order_release);
     block.ready.notify_all();
-    // The end or a failure: this thread reads nothing more.
+    // The end or a failure: this thread reads nothing more of the file.
     if (count < kBlockSize) return;
   }
 }
