@@ -37,7 +37,8 @@ inline constexpr std::array<bool, 256> kExcluded = [] {
 
 }  // namespace entry_bytes
 
-// The line from the start column on, for an entry.
+// The line from the start column on, for a line at least that long. A start
+// column of 1 or less keeps the whole line.
 inline std::string_view cut_line(std::string_view line, std::int16_t start_column) {
   return start_column > 1 ? line.substr(static_cast<std::size_t>(start_column - 1)) : line;
 }
@@ -51,8 +52,7 @@ inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
   // keeps it and never copied.
   std::optional<RecognizedEntry> entry;
   if (static_cast<long>(line.size()) < start_column) return entry;
-  std::string_view cut = line;
-  if (start_column > 1) cut.remove_prefix(static_cast<std::size_t>(start_column - 1));
+  const std::string_view cut = cut_line(line, start_column);
   if (cut.empty() || entry_bytes::kExcluded[static_cast<unsigned char>(cut.front())]) return entry;
 
   // The name field is the cut line's first 12 columns, padded with blanks.

@@ -95,11 +95,11 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
         list.note_lines_with(std::make_unique<EntryNoter>(pass.start_column));
         LineCounter counter = console.line_counter(column);
         // An entry whose name the index does not know yet.
-        const auto take_new_entry = [&](KeyCode code, std::string_view cut_line) {
+        const auto take_new_entry = [&](KeyCode code, std::string_view cut) {
           index.add_key(code);
           if (pass.mode == ScanMode::kIndexing) return;
           total_new_entries = wrapping_add(total_new_entries, 1);
-          std::string_view out = cut_line;
+          std::string_view out = cut;
           if (category_present) {
             // The code takes the three columns from the category column on;
             // the line is cut or padded up to them.
