@@ -1,9 +1,11 @@
 // Fuzzes read_line and end_of_file over arbitrary bytes through the
 // file-system seam: an in-memory file that hands out its bytes in blocks of a
-// chosen size. The lines read (with the end-of-file test before each) must be
-// the same for every block size and equal those of a byte-at-a-time model of
-// the reading rules; a line never holds NUL or Ctrl-Z and has at most 32,766
-// bytes; nothing is read from the file after its first Ctrl-Z or its end.
+// chosen size, with or without notes on their lines. The lines read (with the
+// end-of-file test before each, and noted lines taken wherever there are
+// any) must be the same for every block size and equal those of a
+// byte-at-a-time model of the reading rules; a line never holds NUL or Ctrl-Z
+// and has at most 32,766 bytes; nothing is read from the file after its first
+// Ctrl-Z or its end; every note is the noter's for its line.
 //
 // Input: a first byte 255 asks for a long run of one byte ahead of the rest,
 // so that lines near the length limit and the host read size are reached: the
@@ -21,6 +23,8 @@
 
 #include "failure/failure.h"
 #include "textio/file_system.h"
+#include "textio/line_notes.h"
+#include "textio/line_reader.h"
 #include "textio/text_files.h"
 
 namespace {
@@ -44,6 +48,24 @@ struct Reading {
   bool operator==(const Reading&) const = default;
 };
 
+constexpr std::size_t kLargestBlock = 65536;
+
+// Notes a line with its length and its bytes summed.
+std::uint32_t digest(std::string_view line) {
+  std::uint32_t sum = static_cast<std::uint32_t>(line.size()) << 20;
+  for (char c : line) sum += static_cast<unsigned char>(c);
+  return sum;
+}
+
+class DigestNoter : public novrak::LineNoter {
+ public:
+  void note_lines(const char* bytes, novrak::NotedLine* lines, std::size_t count) const override {
+    for (std::size_t i = 0; i < count; ++i) {
+      lines[i].note = digest(std::string_view(bytes + lines[i].start, lines[i].length));
+    }
+  }
+};
+
 class MemoryFile : public novrak::ReadableFile {
  public:
   MemoryFile(std::string_view bytes, std::size_t block) : bytes_(bytes), block_(block) {}
@@ -53,16 +75,25 @@ class MemoryFile : public novrak::ReadableFile {
     const std::size_t n = std::min({size, block_, bytes_.size() - position_});
     std::memcpy(scratch, bytes_.data() + position_, n);
     if (n == 0 || std::memchr(scratch, kCtrlZ, n) != nullptr) finished_ = true;
+    if (notes_) notes_->take(scratch, n, position_ == 0, noter_.get());
     position_ += n;
     return std::string_view(scratch, n);
   }
   void close() override {}
+
+  void note_lines_with(std::unique_ptr<const novrak::LineNoter> noter) override {
+    noter_ = std::move(noter);
+    notes_ = std::make_unique<novrak::BlockNotes>(kLargestBlock);
+  }
+  const novrak::BlockNotes* notes() const override { return notes_.get(); }
 
  private:
   std::string_view bytes_;
   std::size_t block_;
   std::size_t position_ = 0;
   bool finished_ = false;
+  std::unique_ptr<const novrak::LineNoter> noter_;
+  std::unique_ptr<novrak::BlockNotes> notes_;
 };
 
 class MemoryFileSystem : public novrak::FileSystem {
@@ -81,13 +112,23 @@ class MemoryFileSystem : public novrak::FileSystem {
   std::size_t block_;
 };
 
-Reading read_through_seam(std::string_view bytes, std::size_t block) {
+Reading read_through_seam(std::string_view bytes, std::size_t block, bool noted) {
   MemoryFileSystem file_system(bytes, block);
   novrak::TextFiles files(file_system);
   files.open_input(1, "LIST.TXT", false);
+  novrak::LineReader& reader = files.reader(1);
+  if (noted) reader.note_lines_with(std::make_unique<DigestNoter>());
   Reading reading;
   try {
-    while (!files.end_of_file(1)) reading.lines.emplace_back(files.read_line(1));
+    while (!reader.end_of_file()) {
+      const auto lines = reader.take_noted_lines();
+      for (const novrak::NotedLine& line : lines) {
+        const std::string_view text = reader.noted_line(line);
+        check(line.note == digest(text));
+        reading.lines.emplace_back(text);
+      }
+      if (lines.empty()) reading.lines.emplace_back(reader.read_line());
+    }
   } catch (const novrak::Failure& failure) {
     reading.failure = failure.number();
   }
@@ -138,10 +179,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(expected.failure == 0 || expected.failure == 5);
   // Tiny blocks make a long file too slow to check often; the larger ones
   // still split it across every kind of boundary.
-  const std::vector<std::size_t> blocks = bytes.size() <= kShortFile
-                                              ? std::vector<std::size_t>{1, 2, 3, 7, 512, 65536}
-                                              : std::vector<std::size_t>{7, 512, 4099, 65536};
-  for (const std::size_t block : blocks) check(read_through_seam(bytes, block) == expected);
+  const std::vector<std::size_t> blocks =
+      bytes.size() <= kShortFile ? std::vector<std::size_t>{1, 2, 3, 7, 512, kLargestBlock}
+                                 : std::vector<std::size_t>{7, 512, 4099, kLargestBlock};
+  for (const std::size_t block : blocks) {
+    check(read_through_seam(bytes, block, false) == expected);
+    check(read_through_seam(bytes, block, true) == expected);
+  }
   for (const std::string& line : expected.lines) {
     check(line.size() <= kMaxLine);
     check(line.find(kNul) == std::string::npos && line.find(kCtrlZ) == std::string::npos);
