@@ -16,7 +16,9 @@ ReadAhead::Block::Block()
     : bytes(std::make_unique_for_overwrite<char[]>(kBlockSize)), notes(kBlockSize) {}
 
 std::shared_ptr<ReadAhead> ReadAhead::start() {
-  std::shared_ptr<ReadAhead> read_ahead(new ReadAhead());
+  const Count processors = std::max(1u, std::thread::hardware_concurrency());
+  std::shared_ptr<ReadAhead> read_ahead(
+      new ReadAhead(std::min(processors, static_cast<Count>(kMaxThreads))));
   // The threads take no signals: they stay with the thread that runs the
   // reading loops, which look at the interrupt flag.
   sigset_t all_signals;
@@ -24,7 +26,7 @@ std::shared_ptr<ReadAhead> ReadAhead::start() {
   sigfillset(&all_signals);
   pthread_sigmask(SIG_SETMASK, &all_signals, &previous);
   try {
-    for (Count first = 0; first < kThreads; ++first) {
+    for (Count first = 0; first < read_ahead->thread_count_; ++first) {
       read_ahead->threads_[first] =
           std::thread([target = read_ahead.get(), first] { target->serve(first); });
     }
@@ -62,7 +64,7 @@ void ReadAhead::close() {
     // A change of the count wakes the threads that wait for a free block.
     released_.fetch_add(1);
     released_.notify_all();
-    for (Count done = threads_done_.load(std::memory_order_acquire); done != kThreads;
+    for (Count done = threads_done_.load(std::memory_order_acquire); done != thread_count_;
          done = threads_done_.load(std::memory_order_acquire)) {
       threads_done_.wait(done, std::memory_order_acquire);
     }
@@ -109,7 +111,7 @@ void ReadAhead::serve(Count first) {
 
 void ReadAhead::read_blocks(Count first) {
   const LineNoter* noter = noter_.get();
-  for (Count n = first;; n += kThreads) {
+  for (Count n = first;; n += thread_count_) {
     // Block n's buffer is free once the reader has given back block n - kBlocks.
     for (Count released = released_.load(std::memory_order_acquire); n - released >= kBlocks;
          released = released_.load(std::memory_order_acquire)) {

@@ -53,8 +53,9 @@ class ReadAhead {
   // A whole block is what a LineReader asks for at a time.
   static constexpr std::size_t kBlockSize = 128 * 1024;
   static constexpr std::size_t kBlocks = 4;
-  // Block n is read by thread n % kThreads.
-  static constexpr std::size_t kThreads = 3;
+  // One thread per processor, at most this many; block n is read by thread
+  // n % the number of threads.
+  static constexpr std::size_t kMaxThreads = kBlocks - 1;
 
  private:
   // The waits are on 32-bit counts, which the host waits on directly; a
@@ -71,7 +72,7 @@ class ReadAhead {
     std::atomic<Count> ready{0};
   };
 
-  ReadAhead() = default;
+  explicit ReadAhead(Count thread_count) : thread_count_(thread_count) {}
   void start_reading();
   void serve(Count first);
   void read_blocks(Count first);
@@ -91,7 +92,8 @@ class ReadAhead {
   std::atomic<Count> released_{0};
   std::atomic<bool> closing_{false};
   std::atomic<bool> stopping_{false};
-  std::thread threads_[kThreads];
+  const Count thread_count_;
+  std::thread threads_[kMaxThreads];
 
   // The reader's side.
   bool open_ = false;
