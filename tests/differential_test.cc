@@ -850,8 +850,9 @@ TEST(Differential, LineEndsAcrossBlockBoundaries) {
 // one by one make the same run. The second list is read from column 3, the
 // third ends at a Ctrl-Z.
 TEST(Differential, ListsOfManyBlocksWithOddLines) {
-  const std::string odd[] = {"\n", "\r", std::string(1, '\0'), "\n\r", "\r\r\n", "x\n",
-                             "NUL\0L.ZIP\r\n", "LF.ZIP\nX\r\n", "lower.zip\r\n"};
+  const std::string odd[] = {"\n",           "\r",  std::string(1, '\0'), "\n\r",
+                             "\r\r\n",       "x\n", "NUL\0L.ZIP\r\n",     "LF.ZIP\nX\r\n",
+                             "lower.zip\r\n"};
   std::mt19937 random(99);
   const auto make_list = [&](std::size_t size, const std::string& indent) {
     std::string list;
@@ -870,14 +871,14 @@ TEST(Differential, ListsOfManyBlocksWithOddLines) {
   };
   std::string third = make_list(300000, "");
   third[280000] = '\x1a';
-  const RunCase c = plain_case(
-      {{"NOVRAK.CFG",
-        "/ADDLIST=A.LST\r\n/DIRSTARTCOL=3\r\n/ADDLIST=B.LST\r\n/DIRSTARTCOL=1\r\n"
-        "/ADDLIST=C.LST\r\n"},
-       {"UPLOADS.DIR", make_list(200000, "")},
-       {"A.LST", make_list(600000, "")},
-       {"B.LST", make_list(400000, "  ")},
-       {"C.LST", third}});
+  const RunCase c =
+      plain_case({{"NOVRAK.CFG",
+                   "/ADDLIST=A.LST\r\n/DIRSTARTCOL=3\r\n/ADDLIST=B.LST\r\n/DIRSTARTCOL=1\r\n"
+                   "/ADDLIST=C.LST\r\n"},
+                  {"UPLOADS.DIR", make_list(200000, "")},
+                  {"A.LST", make_list(600000, "")},
+                  {"B.LST", make_list(400000, "  ")},
+                  {"C.LST", third}});
   EXPECT_TRUE(agree(c, "many blocks"));
 }
 

@@ -66,8 +66,8 @@ class EntryNoter final : public LineNoter {
 
   void note_lines(const char* bytes, NotedLine* lines, std::size_t count) const override {
     for (std::size_t i = 0; i < count; ++i) {
-      const auto entry = recognize_entry(
-          std::string_view(bytes + lines[i].start, lines[i].length), start_column_);
+      const auto entry =
+          recognize_entry(std::string_view(bytes + lines[i].start, lines[i].length), start_column_);
       lines[i].note = entry ? kEntry | compute_key_code(entry->key) : 0;
     }
   }

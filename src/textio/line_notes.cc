@@ -47,7 +47,8 @@ void BlockNotes::take(const char* bytes, std::size_t count, bool first_block,
   // Moves `start` to the line after the first CR LF from `stop` on that
   // ends a line in any state; false when the text ends first.
   const auto resynchronize = [&](std::size_t stop) {
-    while (stop < text_end_ && !(stop > 0 && is_line_end(stop) && ends_line_in_any_state(bytes, stop))) {
+    while (stop < text_end_ &&
+           !(stop > 0 && is_line_end(stop) && ends_line_in_any_state(bytes, stop))) {
       stop = next_stop();
     }
     if (stop >= text_end_) return false;
@@ -61,8 +62,8 @@ void BlockNotes::take(const char* bytes, std::size_t count, bool first_block,
     const std::size_t stop = next_stop();
     if (stop >= text_end_) break;
     if (is_line_end(stop) && stop - start <= line_bytes::kMaxLine) {
-      lines_[line_count_++] = NotedLine{static_cast<std::uint32_t>(start),
-                                        static_cast<std::uint32_t>(stop - start), 0};
+      lines_[line_count_++] =
+          NotedLine{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(stop - start), 0};
       next_stop();  // the LF
       start = stop + 2;
     } else if (!resynchronize(stop)) {

@@ -53,14 +53,14 @@ TEST(BlockNotesTest, NotesTheRunOfPlainLinesFromALineStartThatNoStateChanges) {
       {std::string("ab\r\nc\0d\r\n", 9), true, {{0, 2}}},
       {"ab\r\ncd\ref\r\n", true, {{0, 2}}},
       {"ab\r\ncd\r", true, {{0, 2}}},
+      {"ab\r\ncd", true, {{0, 2}}},
       // After such a line the notes go on from the next line start found.
       {"ab\r\ncd\nef\r\ngh\r\n", true, {{0, 2}, {11, 2}}},
       {"ab\r\nc\n\r\nd\r\ngh\r\n", true, {{0, 2}, {11, 2}}},
-      {"ab\r\ncd", true, {{0, 2}}},
       // The text ends at the first Ctrl-Z.
-      {"ab\r\ncd\r\n\x1a" "ef\r\n", true, {{0, 2}, {4, 2}}},
+      {"ab\r\ncd\r\n\032ef\r\n", true, {{0, 2}, {4, 2}}},
       {"ab\r\ncd\r\x1a\n", true, {{0, 2}}},
-      {"\x1a" "ab\r\n", true, {}},
+      {"\032ab\r\n", true, {}},
       {"\x1a", false, {}},
       {"", false, {}},
       {"x\r\n", false, {}},

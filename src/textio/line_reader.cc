@@ -1,6 +1,5 @@
 #include "textio/line_reader.h"
 
-
 #include "failure/failure.h"
 #include "textio/read_ahead.h"
 #include "textio/stop_marks.h"
@@ -10,7 +9,6 @@ namespace {
 
 // Blocks read ahead come whole, with their notes.
 static_assert(ReadAhead::kBlockSize == LineReader::kReadSize);
-
 
 using line_bytes::kCr;
 using line_bytes::kMaxLine;

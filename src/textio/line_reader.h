@@ -41,16 +41,14 @@ class LineReader {
   // characters or more.
   std::string_view read_line() {
     // Most lines lie whole in the buffer and end with CR LF: deliver them
-    // straight from it; any other goes the long way.
+    // straight from it.
     if (position_ < count_) {
       const char* bytes = bytes_;
       const std::size_t stop = find_stop(position_);
-      // The test for the LF is a branch, not arithmetic on the byte, so that
-      // where the next line starts does not wait for the byte to be read.
-      if (stop + 1 < count_ && bytes[stop] == line_bytes::kCr && bytes[stop + 1] == '\n' &&
+      if (stop + 1 < count_ && bytes[stop] == line_bytes::kCr &&
           stop - position_ <= line_bytes::kMaxLine) {
         const std::size_t start = position_;
-        position_ = stop + 2;
+        position_ = stop + (bytes[stop + 1] == '\n' ? 2 : 1);
         return std::string_view(bytes + start, stop - start);
       }
     }
@@ -98,16 +96,16 @@ class LineReader {
   }
 
   std::unique_ptr<ReadableFile> file_;
-  std::unique_ptr<char[]> scratch_;  // where the file may put what it reads
+  std::unique_ptr<char[]> scratch_;             // where the file may put what it reads
   std::unique_ptr<std::uint64_t[]> own_marks_;  // for bytes the file took no notes on
   const std::uint64_t* marks_ = nullptr;        // where bytes_ may stop a line
   const NotedLine* noted_ = nullptr;            // the noted lines of bytes_
   std::size_t noted_count_ = 0;
-  std::size_t next_noted_ = 0;  // the first that may still be taken
-  const char* bytes_ = nullptr;      // the bytes read last
-  std::size_t count_ = 0;            // how many, none of them a 26
-  std::size_t position_ = 0;         // next byte of bytes_ to deliver
-  bool file_done_ = false;           // no more bytes are to be read from the file
+  std::size_t next_noted_ = 0;   // the first that may still be taken
+  const char* bytes_ = nullptr;  // the bytes read last
+  std::size_t count_ = 0;        // how many, none of them a 26
+  std::size_t position_ = 0;     // next byte of bytes_ to deliver
+  bool file_done_ = false;       // no more bytes are to be read from the file
   bool at_end_ = false;
   std::string line_;  // a line that does not lie whole in bytes_
 };

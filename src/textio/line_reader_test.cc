@@ -220,8 +220,8 @@ Reading read_all(LineReader& reader) {
 // other line, also where the blocks meet: the noted lines and those read
 // one by one are, in order, the lines of reading the file without notes.
 TEST_F(LineReaderTest, NotedLinesAreTheLinesOfReadingWithoutNotes) {
-  const std::string fragments[] = {"ENTRY.ZIP  12 desc", "\r\n", "\r\n", "\r\n", "\n",
-                                   "\r", std::string(1, '\0'), "\n\r", "\r\r\n", "x"};
+  const std::string fragments[] = {"ENTRY.ZIP  12 desc", "\r\n", "\r\n",   "\r\n", "\n", "\r",
+                                   std::string(1, '\0'), "\n\r", "\r\r\n", "x"};
   std::mt19937 random(11);
   FaultInjectingFileSystem without_notes(posix_);
   std::size_t noted = 0;

@@ -121,9 +121,7 @@ class PosixReadableFile : public ReadableFile {
   void note_lines_with(std::unique_ptr<const LineNoter> noter) override {
     if (read_ahead_) read_ahead_->note_lines_with(std::move(noter));
   }
-  const BlockNotes* notes() const override {
-    return read_ahead_ ? read_ahead_->notes() : nullptr;
-  }
+  const BlockNotes* notes() const override { return read_ahead_ ? read_ahead_->notes() : nullptr; }
 
  private:
   void release_read_ahead() {

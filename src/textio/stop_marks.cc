@@ -41,8 +41,8 @@ std::size_t mark_tail(const char* bytes, std::size_t count, std::uint64_t* words
 
 // The whole words, `Word64(bytes)` giving the two masks of 64 bytes.
 template <typename Word64>
-__attribute__((always_inline)) inline std::size_t mark_words(const char* bytes, std::size_t count, std::uint64_t* words,
-                              Word64 word64) {
+__attribute__((always_inline)) inline std::size_t mark_words(const char* bytes, std::size_t count,
+                                                             std::uint64_t* words, Word64 word64) {
   const std::size_t whole = count / 64;
   for (std::size_t index = 0; index < whole; ++index) {
     std::uint64_t stops;
@@ -109,8 +109,7 @@ struct Avx2Word {
         return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))};
       };
       const unsigned shift = 32 * static_cast<unsigned>(part);
-      stops |= mask(_mm256_or_si256(_mm256_or_si256(equal(kNul), equal(kLf)), equal(kCr)))
-               << shift;
+      stops |= mask(_mm256_or_si256(_mm256_or_si256(equal(kNul), equal(kLf)), equal(kCr))) << shift;
       ctrl_z |= mask(equal(kCtrlZ)) << shift;
     }
   }
@@ -143,8 +142,7 @@ __attribute__((target("avx2"))) std::size_t mark_avx2(const char* bytes, std::si
   return end;
 }
 
-__attribute__((target("avx512bw"))) std::size_t mark_avx512(const char* bytes,
-                                                            std::size_t count,
+__attribute__((target("avx512bw"))) std::size_t mark_avx512(const char* bytes, std::size_t count,
                                                             std::uint64_t* words) {
   const std::size_t end = mark_words(bytes, count, words, Avx512Word{});
   _mm256_zeroupper();
