@@ -1,11 +1,10 @@
 // Fuzzes read_line and end_of_file over arbitrary bytes through the
 // file-system seam: an in-memory file that hands out its bytes in blocks of a
-// chosen size, with or without notes on their lines. The lines read (with the
-// end-of-file test before each, and noted lines taken wherever there are
-// any) must be the same for every block size and equal those of a
-// byte-at-a-time model of the reading rules; a line never holds NUL or Ctrl-Z
-// and has at most 32,766 bytes; nothing is read from the file after its first
-// Ctrl-Z or its end; every note is the noter's for its line.
+// chosen size. The lines read (with the end-of-file test before each) must be
+// the same for every block size and equal those of a byte-at-a-time model of
+// the reading rules; a line never holds NUL, CR, LF or Ctrl-Z and has at most
+// 32,766 bytes; nothing is read from the file after its first Ctrl-Z or its
+// end.
 //
 // Input: a first byte 255 asks for a long run of one byte ahead of the rest,
 // so that lines near the length limit and the host read size are reached: the
@@ -23,17 +22,16 @@
 
 #include "failure/failure.h"
 #include "textio/file_system.h"
-#include "textio/line_notes.h"
-#include "textio/line_reader.h"
+#include "textio/line_rules.h"
 #include "textio/text_files.h"
 
 namespace {
 
-constexpr char kNul = 0;
-constexpr char kLf = 10;
-constexpr char kCr = 13;
-constexpr char kCtrlZ = 26;
-constexpr std::size_t kMaxLine = 32766;
+using novrak::line_rules::kCr;
+using novrak::line_rules::kCtrlZ;
+using novrak::line_rules::kLf;
+using novrak::line_rules::kMaxLine;
+using novrak::line_rules::kNul;
 constexpr std::size_t kShortFile = 4096;
 
 void check(bool condition) {
@@ -50,50 +48,25 @@ struct Reading {
 
 constexpr std::size_t kLargestBlock = 65536;
 
-// Notes a line with its length and its bytes summed.
-std::uint32_t digest(std::string_view line) {
-  std::uint32_t sum = static_cast<std::uint32_t>(line.size()) << 20;
-  for (char c : line) sum += static_cast<unsigned char>(c);
-  return sum;
-}
-
-class DigestNoter : public novrak::LineNoter {
- public:
-  void note_lines(const char* bytes, novrak::NotedLine* lines, std::size_t count) const override {
-    for (std::size_t i = 0; i < count; ++i) {
-      lines[i].note = digest(std::string_view(bytes + lines[i].start, lines[i].length));
-    }
-  }
-};
-
 class MemoryFile : public novrak::ReadableFile {
  public:
   MemoryFile(std::string_view bytes, std::size_t block) : bytes_(bytes), block_(block) {}
 
-  std::string_view read(char* scratch, std::size_t size) override {
+  std::size_t read(char* buffer, std::size_t size) override {
     check(!finished_);  // nothing is asked for after the end or a Ctrl-Z
     const std::size_t n = std::min({size, block_, bytes_.size() - position_});
-    std::memcpy(scratch, bytes_.data() + position_, n);
-    if (n == 0 || std::memchr(scratch, kCtrlZ, n) != nullptr) finished_ = true;
-    if (notes_) notes_->take(scratch, n, position_ == 0, noter_.get());
+    std::memcpy(buffer, bytes_.data() + position_, n);
+    if (n == 0 || std::memchr(buffer, kCtrlZ, n) != nullptr) finished_ = true;
     position_ += n;
-    return std::string_view(scratch, n);
+    return n;
   }
   void close() override {}
-
-  void note_lines_with(std::unique_ptr<const novrak::LineNoter> noter) override {
-    noter_ = std::move(noter);
-    notes_ = std::make_unique<novrak::BlockNotes>(kLargestBlock);
-  }
-  const novrak::BlockNotes* notes() const override { return notes_.get(); }
 
  private:
   std::string_view bytes_;
   std::size_t block_;
   std::size_t position_ = 0;
   bool finished_ = false;
-  std::unique_ptr<const novrak::LineNoter> noter_;
-  std::unique_ptr<novrak::BlockNotes> notes_;
 };
 
 class MemoryFileSystem : public novrak::FileSystem {
@@ -112,23 +85,13 @@ class MemoryFileSystem : public novrak::FileSystem {
   std::size_t block_;
 };
 
-Reading read_through_seam(std::string_view bytes, std::size_t block, bool noted) {
+Reading read_through_seam(std::string_view bytes, std::size_t block) {
   MemoryFileSystem file_system(bytes, block);
   novrak::TextFiles files(file_system);
   files.open_input(1, "LIST.TXT", false);
-  novrak::LineReader& reader = files.reader(1);
-  if (noted) reader.note_lines_with(std::make_unique<DigestNoter>());
   Reading reading;
   try {
-    while (!reader.end_of_file()) {
-      const auto lines = reader.take_noted_lines();
-      for (const novrak::NotedLine& line : lines) {
-        const std::string_view text = reader.noted_line(line);
-        check(line.note == digest(text));
-        reading.lines.emplace_back(text);
-      }
-      if (lines.empty()) reading.lines.emplace_back(reader.read_line());
-    }
+    while (!files.end_of_file(1)) reading.lines.emplace_back(files.read_line(1));
   } catch (const novrak::Failure& failure) {
     reading.failure = failure.number();
   }
@@ -143,14 +106,13 @@ Reading read_by_model(std::string_view bytes) {
   Reading reading;
   while (pos < end) {
     std::string line;
-    bool after_lf = false;
     while (pos < end) {
       const char c = bytes[pos++];
-      if (c == kCr && !after_lf) {
+      if (c == kCr) {
         if (pos < end && bytes[pos] == kLf) ++pos;
         break;
       }
-      after_lf = c == kLf;
+      if (c == kLf) break;
       if (c != kNul) line += c;
       if (line.size() > kMaxLine) {
         reading.failure = 5;
@@ -183,12 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bytes.size() <= kShortFile ? std::vector<std::size_t>{1, 2, 3, 7, 512, kLargestBlock}
                                  : std::vector<std::size_t>{7, 512, 4099, kLargestBlock};
   for (const std::size_t block : blocks) {
-    check(read_through_seam(bytes, block, false) == expected);
-    check(read_through_seam(bytes, block, true) == expected);
+    check(read_through_seam(bytes, block) == expected);
   }
   for (const std::string& line : expected.lines) {
     check(line.size() <= kMaxLine);
-    check(line.find(kNul) == std::string::npos && line.find(kCtrlZ) == std::string::npos);
+    for (const char c : {kNul, kCr, kLf, kCtrlZ}) check(line.find(c) == std::string::npos);
   }
   return 0;
 }

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
   try {
     for (int i = 1; i < argc; ++i) run_step(*console, argv[i]);
   } catch (const novrak::RunEnded& ended) {
+    if (ended.show_break) console->put_break();
     if (ended.key_prompt && console->interactive()) console->key_prompt();
     status = ended.status;
   } catch (const novrak::Failure& failure) {

@@ -115,9 +115,10 @@ TEST(DifferentialModel, ReadingTable) {
        {"abc"}},
       {"abc\r", {"abc"}},
       {"abc\r\r\n", {"abc", ""}},
-      {"abc\ndef\n", {"abc\ndef\n"}},
-      {"abc\n\rdef\r\n", {"abc\n\rdef"}},
-      {"abc\r\n\n", {"abc", "\n"}},
+      {"abc\ndef\n", {"abc", "def"}},
+      {"abc\n\rdef\r\n", {"abc", "", "def"}},
+      {"abc\r\n\n", {"abc", ""}},
+      {std::string("AB\r\0\nCD\r\n", 8), {"AB", "", "CD"}},
       {std::string("a\0b\r\n", 5), {"ab"}},
       {std::string("abc\r\n\0\0", 7), {"abc", ""}},
       {"\r\n", {""}},
@@ -899,8 +900,8 @@ TEST(Differential, MoreThanTwoHundredLists) {
   EXPECT_TRUE(agree(c, "205 lists", Compare::kFilesAndCounts));
 }
 
-// The line counter passes from 32767 to -32768 and counts on.
-TEST(Differential, LineCounterWraps) {
+// The line counter counts on past 32767, shown in full.
+TEST(Differential, LineCounterNeverWraps) {
   std::string list;
   for (int i = 0; i < 32770; ++i) list += "| description\r\n";
   list += "LAST.ZIP\r\n";

@@ -51,7 +51,11 @@ bool wait_until_blocked(pid_t pid) {
 }
 
 TEST_F(Interrupt, SignalWhileAListIsReadBreaksTheRunKeepingWhatWasWritten) {
-  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  const struct {
+    int signal_number;
+    int status;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+  for (const auto& [signal_number, expected_status] : cases) {
     SCOPED_TRACE(signal_number);
     put("NOVRAK.CFG", "/ADDLIST=SLOW.LST\n/HEADER=SLOW BOARD\n");
     put("UPLOADS.DIR", "");
@@ -69,7 +73,7 @@ TEST_F(Interrupt, SignalWhileAListIsReadBreaksTheRunKeepingWhatWasWritten) {
     waitpid(pid, &status, 0);
     close(list);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(WEXITSTATUS(status), expected_status);
     EXPECT_TRUE(file("console.txt")->ends_with("Processing BBS list SLOW.LST 1  2 *Break*"))
         << *file("console.txt");
     EXPECT_EQ(file("NEWFILES.DIR"), " SLOW BOARD\r\nA.ZIP\r\nB.ZIP\r\n");

@@ -22,14 +22,13 @@ class StreamConsole {
     put_text(text);
     end_line();
   }
-  void put_number(std::int16_t n) {
-    const int value = n;
-    std::string item = value < 0 ? "-" : " ";
-    item += std::to_string(value < 0 ? -value : value);
+  void put_number(std::int64_t n) {
+    std::string item = n < 0 ? "-" : " ";
+    item += std::to_string(n < 0 ? -n : n);
     item += ' ';
     put_text(item);
   }
-  void put_number_line(std::int16_t n) {
+  void put_number_line(std::int64_t n) {
     put_number(n);
     end_line();
   }
@@ -109,21 +108,15 @@ std::vector<std::string> read_lines(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < data.size()) {
     std::string line;
-    bool after_line_feed = false;
     while (pos < data.size()) {
       const char c = data[pos++];
       if (c == '\r') {
-        if (after_line_feed) {
-          line += c;
-          after_line_feed = false;
-          continue;
-        }
         if (pos < data.size() && data[pos] == '\n') ++pos;
         break;
       }
+      if (c == '\n') break;
       if (c == '\0') continue;
       line += c;
-      after_line_feed = c == '\n';
     }
     lines.push_back(line);
   }
@@ -292,15 +285,15 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
 
   NameIndex index;
   std::string new_files;
-  std::int16_t total = 0;
+  std::int64_t total = 0;
   // One pass; a present code only in comparing mode.
   auto scan = [&](const std::string& bytes, int start_column, bool comparing,
                   const std::string& code) {
-    const std::int16_t count_at_start = total;
-    std::int16_t line_counter = 0;
+    const std::int64_t count_at_start = total;
+    std::int64_t line_counter = 0;
     const int category_end = static_cast<int>(code.size()) + settings.category_column - 1;
     for (const std::string& line : read_lines(bytes)) {
-      line_counter = wrap16(line_counter + 1);
+      ++line_counter;
       console.put_number(line_counter);
       const std::optional<ListEntry> entry = recognize_entry(line, start_column);
       if (!entry) continue;
@@ -308,7 +301,7 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       if (index.find_key(key)) continue;
       index.add_key(key);
       if (!comparing) continue;
-      total = wrap16(total + 1);
+      ++total;
       std::string written = entry->cut_line;
       if (!code.empty()) {
         written.resize(category_end, ' ');
@@ -318,7 +311,7 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
     }
     if (comparing) {
       console.put_text("  # new");
-      const std::int16_t count = wrap16(total - count_at_start);
+      const std::int64_t count = total - count_at_start;
       console.put_number_line(count);
       outcome.new_counts.push_back(count);
     } else {

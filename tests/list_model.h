@@ -73,7 +73,7 @@ struct RunOutcome {
   int exit_status = 0;                   // 1 when a trap ends the run
   // One per configured list: its count of new entries, std::nullopt when the
   // list was skipped.
-  std::vector<std::optional<std::int16_t>> new_counts;
+  std::vector<std::optional<std::int64_t>> new_counts;
 };
 
 // The bytes of a file the program would open under a name as it holds it

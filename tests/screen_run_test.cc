@@ -53,7 +53,7 @@ TEST_F(ScreenRun, CounterIsRewrittenInPlace) {
 
 // Past 32,767 lines the count goes on from -32768; the row shows the last
 // count only, however the counts between reached the screen.
-TEST_F(ScreenRun, CounterWrapsAndEndsShorterThanBefore) {
+TEST_F(ScreenRun, CounterCountsPast32767InFull) {
   put("NOVRAK.CFG", "/ADDLIST=FOO.LST\n");
   put("UPLOADS.DIR", "");
   std::string list;
@@ -61,7 +61,7 @@ TEST_F(ScreenRun, CounterWrapsAndEndsShorterThanBefore) {
   put("FOO.LST", list);
   TmuxSession session(command("/B"));
   ASSERT_TRUE(session.wait_for_exit()) << session.dump();
-  EXPECT_TRUE(has_row(session.last_screen(), "Processing BBS list FOO.LST -9999   # new 0"))
+  EXPECT_TRUE(has_row(session.last_screen(), "Processing BBS list FOO.LST  55537   # new 0"))
       << session.dump();
 }
 

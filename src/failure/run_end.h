@@ -6,16 +6,21 @@
 namespace novrak {
 
 enum class ExitStatus {
-  kSuccess = 0,       // normal end (skipped lists included) and the operator's abort
-  kFailure = 1,       // a trap or the unhandled-failure report ended the run
-  kInterrupted = 130  // Ctrl+C at the question, or SIGINT / SIGTERM / SIGHUP
+  kSuccess = 0,        // normal end and the operator's abort
+  kFailure = 1,        // a trap or the unhandled-failure report ended the run
+  kListsSkipped = 2,   // normal end, but a BBS list could not be opened
+  kHangUp = 129,       // SIGHUP
+  kInterrupted = 130,  // Ctrl+C (SIGINT)
+  kTerminated = 143,   // SIGTERM
 };
 
 struct RunEnded {
   ExitStatus status;
-  // The break path asks for "Hit any key to return to system" after the files
-  // are closed (shown only when neither standard input nor output is redirected).
+  // "Hit any key to return to system" after the files are closed (shown only
+  // when neither standard input nor output is redirected).
   bool key_prompt = false;
+  // The break path: "*Break*" where the console's cursor stands.
+  bool show_break = false;
 };
 
 [[noreturn]] inline void end_run(ExitStatus status, bool key_prompt = false) {

@@ -74,7 +74,7 @@ class Run {
     files_.open_output(kOutputChannel, settings_.new_files_name);
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
-      break_if_interrupted(console_);
+      stop_if_interrupted();
       compare_list(settings_.lists[i]);
     }
   }
@@ -121,7 +121,7 @@ class Run {
   RunSettings settings_;
   NameIndex index_;
   std::string file_being_read_;
-  std::int16_t total_new_entries_ = 0;
+  std::int64_t total_new_entries_ = 0;
   std::int16_t open_failure_ = 0;
 };
 
@@ -132,10 +132,10 @@ void run_stages(TextFiles& files, Console& console, const CommandLine& command_l
   run.read_configuration_file();
   show_summary(console, run.settings());
   confirm_run(console, run.settings());
-  break_if_interrupted(console);
+  stop_if_interrupted();
   run.index_master_list();
   run.compare_lists();
-  break_if_interrupted(console);
+  stop_if_interrupted();
 }
 
 }  // namespace novrak

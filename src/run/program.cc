@@ -54,6 +54,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
       run_stages(files, console, parse_command_line(command_tail(argc, argv)));
       set_step_label(step::kDriver);
     } catch (const RunEnded& ending) {
+      if (ending.show_break) console.put_break();
       status = ending.status;
       key_prompt = ending.key_prompt;
     }

@@ -1,6 +1,5 @@
 #include "scan/scan_pass.h"
 
-#include <memory>
 #include <string>
 
 #include "failure/failure.h"
@@ -9,7 +8,6 @@
 #include "scan/entry_recognition.h"
 #include "scan/name_index.h"
 #include "textio/console.h"
-#include "textio/interrupt.h"
 #include "textio/line_counter.h"
 #include "textio/text.h"
 #include "textio/text_files.h"
@@ -23,10 +21,6 @@ constexpr std::string_view kWhileReading = " while reading ";
 constexpr std::string_view kWhileWriting = " while writing ";
 constexpr std::string_view kAborting = "Aborting...";
 
-std::int16_t wrapping_add(std::int16_t value, int delta) {
-  return static_cast<std::int16_t>(value + delta);
-}
-
 // The column of the progress counter: one after the text before the pass. On
 // a row with no room left after that text the counter starts a fresh row.
 int progress_column(Console& console) {
@@ -39,11 +33,8 @@ int progress_column(Console& console) {
 
 [[noreturn]] void report_scan_failure(Console& console, const ScanPass& pass,
                                       const Failure& failure) {
-  // A read from a pipe or device cut short by Ctrl+C or a termination
-  // signal is the operator's break, not a fault of the list.
-  break_if_interrupted(console);
   console.put_text(kError);
-  console.put_number(static_cast<std::int16_t>(failure.number()));
+  console.put_number(failure.number());
   if (failure.label() == step::kScanWrite) {
     console.put_text(kWhileWriting);
     console.put_line(pass.new_files_name);
@@ -55,32 +46,11 @@ int progress_column(Console& console) {
   end_run(ExitStatus::kFailure);
 }
 
-// Notes, for each plain line of a block read ahead, whether it is an entry
-// and the code of its key: the work on the lines that does not depend on
-// the index, done on the reading threads.
-class EntryNoter final : public LineNoter {
- public:
-  static constexpr std::uint32_t kEntry = 1u << 16;  // with the code in the low bits
-
-  explicit EntryNoter(std::int16_t start_column) : start_column_(start_column) {}
-
-  void note_lines(const char* bytes, NotedLine* lines, std::size_t count) const override {
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto entry =
-          recognize_entry(std::string_view(bytes + lines[i].start, lines[i].length), start_column_);
-      lines[i].note = entry ? kEntry | compute_key_code(entry->key) : 0;
-    }
-  }
-
- private:
-  std::int16_t start_column_;
-};
-
 }  // namespace
 
 void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanPass& pass,
-               std::int16_t& total_new_entries) {
-  const std::int16_t count_at_start = total_new_entries;
+               std::int64_t& total_new_entries) {
+  const std::int64_t count_at_start = total_new_entries;
   const bool category_present = !pass.category_code.empty();
   const int category_end_column =
       static_cast<int>(pass.category_code.size()) + pass.category_column - 1;
@@ -91,15 +61,24 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
   run_trapped(
       Trap::kScan,
       [&] {
-        LineReader& list = files.reader(kInputChannel);
-        list.note_lines_with(std::make_unique<EntryNoter>(pass.start_column));
         LineCounter counter = console.line_counter(column);
-        // An entry whose name the index does not know yet.
-        const auto take_new_entry = [&](KeyCode code, std::string_view cut) {
+        while (true) {
+          set_step_label(step::kDriver);
+          // What the pass has shown reaches the console before a read that
+          // may wait, so a slow list shows how far it has come.
+          if (!files.next_line_buffered(kInputChannel)) counter.flush();
+          if (files.end_of_file(kInputChannel)) break;
+          set_step_label(step::kScanBody);
+          const std::string_view line = files.read_line(kInputChannel);
+          counter.count_line();
+          const auto entry = recognize_entry(line, pass.start_column);
+          if (!entry) continue;
+          const KeyCode code = compute_key_code(entry->key);
+          if (index.find_key(code)) continue;
           index.add_key(code);
-          if (pass.mode == ScanMode::kIndexing) return;
-          total_new_entries = wrapping_add(total_new_entries, 1);
-          std::string_view out = cut;
+          if (pass.mode == ScanMode::kIndexing) continue;
+          ++total_new_entries;
+          std::string_view out = entry->cut_line;
           if (category_present) {
             // The code takes the three columns from the category column on;
             // the line is cut or padded up to them.
@@ -111,38 +90,6 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
           }
           set_step_label(step::kScanWrite);
           files.write_text(kOutputChannel, out, true);
-          set_step_label(step::kScanBody);
-        };
-        while (true) {
-          set_step_label(step::kDriver);
-          if (list.end_of_file()) break;
-          if (interrupt_requested()) {
-            counter.show();
-            take_break_path(console);
-          }
-          set_step_label(step::kScanBody);
-          // Lines noted ahead come with their verdict; the others are
-          // recognized here.
-          if (const auto noted = list.take_noted_lines(); !noted.empty()) {
-            for (const NotedLine& line : noted) {
-              counter.count_line();
-              if ((line.note & EntryNoter::kEntry) == 0) continue;
-              const KeyCode code = static_cast<KeyCode>(line.note);
-              if (index.find_key(code)) continue;
-              take_new_entry(code, cut_line(list.noted_line(line), pass.start_column));
-            }
-            // Shown while the reading threads work on the next blocks,
-            // rather than all at the end of the list.
-            counter.show();
-            continue;
-          }
-          const std::string_view line = list.read_line();
-          counter.count_line();
-          const auto entry = recognize_entry(line, pass.start_column);
-          if (!entry) continue;
-          const KeyCode code = compute_key_code(entry->key);
-          if (index.find_key(code)) continue;
-          take_new_entry(code, entry->cut_line);
         }
       },
       [&](const Failure& failure) { report_scan_failure(console, pass, failure); });
@@ -151,7 +98,7 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
   files.close_channel(kInputChannel);
   if (pass.mode == ScanMode::kComparing) {
     console.put_text(kNewCountLabel);
-    console.put_number_line(wrapping_add(total_new_entries, -count_at_start));
+    console.put_number_line(total_new_entries - count_at_start);
   } else {
     console.put_line("");
   }

@@ -31,8 +31,8 @@ struct ScanPass {
 // "Error <n> while reading|writing <name>", "Aborting..." and ends the run.
 // Closes channel 1 and ends the console line with the count of new entries
 // (comparing) or nothing more (indexing). `total_new_entries` counts over the
-// whole run and wraps at 16 bits.
+// whole run.
 void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanPass& pass,
-               std::int16_t& total_new_entries);
+               std::int64_t& total_new_entries);
 
 }  // namespace novrak

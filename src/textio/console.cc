@@ -65,28 +65,39 @@ class StandardConsole final : public Console {
     if (tty_fd_ >= 0) close(tty_fd_);
   }
 
+  // The console's own items are few (the summary, the messages, a list's
+  // name and count): each is sent on at once, so that what the run has
+  // written shows before it waits for anything.
   void put_text(std::string_view text) override {
     fit(text.size());
     output_->draw(text);
+    output_->flush();
   }
 
   void put_line(std::string_view text) override {
-    put_text(text);
-    output_->end_line();
+    fit(text.size());
+    output_->draw(text);
+    end_line();
   }
 
-  void put_number(std::int16_t number) override {
+  void put_number(std::int64_t number) override {
     const NumberText item(number);
     fit(item.view().size());
     output_->draw_plain(item.view());
+    output_->flush();
   }
 
-  void put_number_line(std::int16_t number) override {
-    put_number(number);
+  void put_number_line(std::int64_t number) override {
+    const NumberText item(number);
+    fit(item.view().size());
+    output_->draw_plain(item.view());
+    end_line();
+  }
+
+  void end_line() override {
     output_->end_line();
+    output_->flush();
   }
-
-  void end_line() override { output_->end_line(); }
 
   int cursor_column() const override {
     const int column = output_->screen_column();
@@ -114,10 +125,7 @@ class StandardConsole final : public Console {
       const ReplyRead read = read_reply();
       // The keyboard editor has drawn the reply on the screen already.
       if (!(keyboard_ && screen_ != nullptr)) output_->draw(read.text);
-      if (read.end == ReplyEnd::kBreak) {
-        put_break();
-        end_run(ExitStatus::kInterrupted, /*key_prompt=*/true);
-      }
+      if (read.end == ReplyEnd::kBreak) take_break_path();
       if (read.end == ReplyEnd::kEndOfInput) {
         output_->flush();
         raise_failure(FailureCode::kInputPastEndOfFile);

@@ -23,12 +23,13 @@ class Console {
   virtual ~Console() = default;
 
   // Each is one item for the fit rule: when it is longer than the room left on
-  // the row and the cursor is not in column 1, the line is ended first.
+  // the row and the cursor is not in column 1, the line is ended first. Each
+  // reaches standard output before the call returns.
   virtual void put_text(std::string_view text) = 0;
   virtual void put_line(std::string_view text) = 0;
   // A number in the console number format: sign (blank or "-"), digits, blank.
-  virtual void put_number(std::int16_t number) = 0;
-  virtual void put_number_line(std::int16_t number) = 0;
+  virtual void put_number(std::int64_t number) = 0;
+  virtual void put_number_line(std::int64_t number) = 0;
   virtual void end_line() = 0;
 
   // The cursor column, 1 to W; 1 in the wrap-pending state.
@@ -46,8 +47,8 @@ class Console {
 
   // Writes the question and "? ", reads one reply line and parses it; asks
   // again after "Redo from start". Ctrl+C or a termination signal ends the
-  // run through the break path (end_run with kInterrupted and the key
-  // prompt). Stream input that ends before a CR fails with 62.
+  // run through the break path (take_break_path). Stream input that ends
+  // before a CR fails with 62.
   virtual std::string ask_reply(std::string_view question) = 0;
 
   // The break path's text: "*Break*" where the cursor stands.

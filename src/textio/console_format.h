@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
-#include "textio/byte_words.h"
 
 namespace novrak {
 
@@ -17,22 +17,21 @@ inline constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// A number item, at most 7 characters ("-32768 ").
+// A number item of any 64-bit count: at most 21 characters
+// ("-9223372036854775808 ").
 class NumberText {
  public:
-  explicit NumberText(std::int16_t number) {
-    // Widened first, so that -32768 has a magnitude.
-    unsigned magnitude = number < 0 ? static_cast<unsigned>(-static_cast<int>(number))
-                                    : static_cast<unsigned>(number);
-    const std::size_t digits = magnitude >= 10000  ? 5
-                               : magnitude >= 1000 ? 4
-                               : magnitude >= 100  ? 3
-                               : magnitude >= 10   ? 2
-                                                   : 1;
+  explicit NumberText(std::int64_t number) {
+    // Taken as unsigned first, so that the most negative number has a
+    // magnitude.
+    std::uint64_t magnitude = number < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(number)
+                                         : static_cast<std::uint64_t>(number);
+    std::size_t digits = 1;
+    for (std::uint64_t rest = magnitude; rest >= 10; rest /= 10) ++digits;
     bytes_[0] = number < 0 ? '-' : ' ';
     std::size_t at = digits;
     while (magnitude >= 10) {
-      const unsigned pair = magnitude % 100 * 2;
+      const std::size_t pair = static_cast<std::size_t>(magnitude % 100 * 2);
       magnitude /= 100;
       bytes_[at--] = kDigitPairs[pair + 1];
       bytes_[at--] = kDigitPairs[pair];
@@ -42,79 +41,67 @@ class NumberText {
     size_ = static_cast<std::uint8_t>(digits + 2);
   }
   std::string_view view() const { return {bytes_, size_}; }
-  // All kCapacity bytes, the text first: a copy of them all is one move.
-  static constexpr std::size_t kCapacity = 8;
-  static constexpr std::size_t kMaxSize = 7;  // "-32768 "
+  // All kCapacity bytes, the text first: a copy of them all is a fixed move.
+  static constexpr std::size_t kCapacity = 24;
+  static constexpr std::size_t kMaxSize = 21;
   const char* bytes() const { return bytes_; }
+  char* bytes() { return bytes_; }
 
  private:
-  char bytes_[kCapacity];
+  char bytes_[kCapacity] = {};
   std::uint8_t size_ = 0;
 };
 
 // The number items of a counter, made one after the other as the count goes
-// up by one and wraps from 32767 to -32768. The item's bytes are held as one
-// word (the first byte lowest), so that a step mostly only adds to the last
-// digit: up for a positive number, down for a negative one, until it would
-// leave 1 to 9 and the next text is formatted anew.
+// up by one. A step mostly only changes the last digit (up for a positive
+// number, down for a negative one); when it would leave 1 to 9 the next text
+// is formatted anew.
 class CounterText {
  public:
-  explicit CounterText(std::int16_t number) { format(number); }
+  explicit CounterText(std::int64_t number) { format(number); }
 
-  std::int16_t number() const { return number_; }
-  std::size_t size() const { return size_; }
-  // The item's NumberText::kCapacity bytes, its text first.
-  std::uint64_t word() const { return word_; }
-  void store(char* bytes) const { store_bytes(bytes, word_); }
+  std::int64_t number() const { return number_; }
+  std::size_t size() const { return text_.view().size(); }
+  // Stores the item's NumberText::kCapacity bytes, its text first.
+  void store(char* bytes) const { std::memcpy(bytes, text_.bytes(), NumberText::kCapacity); }
 
   void step() {
-    if (steps_in_place_ == 0) return format(static_cast<std::int16_t>(number_ + 1));
+    if (steps_in_place_ == 0) return format(number_ + 1);
     --steps_in_place_;
-    word_ += last_digit_step_;
     ++number_;
+    last_digit() = static_cast<char>(last_digit() + last_digit_step_);
   }
 
   // How many of the next items keep this one's size and differ from it only
   // in the last digit.
   int steps_in_place() const { return steps_in_place_; }
   // Steps `count` times, at most steps_in_place(), storing each item at
-  // `bytes`, each size() bytes after the one before. Every item is stored as
-  // its whole word, so up to NumberText::kCapacity bytes from the last one's
+  // `bytes`, each size() bytes after the one before. Every item is stored
+  // whole (store), so up to NumberText::kCapacity bytes from the last one's
   // start are written.
   void store_steps_in_place(char* bytes, int count) {
-    std::uint64_t word = word_;
     for (int i = 0; i < count; ++i) {
-      word += last_digit_step_;
-      store_bytes(bytes + static_cast<std::size_t>(i) * size_, word);
+      step();
+      store(bytes + static_cast<std::size_t>(i) * size());
     }
-    word_ = word;
-    steps_in_place_ -= count;
-    number_ = static_cast<std::int16_t>(number_ + count);
   }
 
  private:
-  void format(std::int16_t number) {
-    const NumberText text(number);
+  char& last_digit() { return text_.bytes()[size() - 2]; }
+
+  void format(std::int64_t number) {
+    text_ = NumberText(number);
     number_ = number;
-    size_ = text.view().size();
-    word_ = load_bytes<std::uint64_t>(text.bytes());
-    const unsigned shift = static_cast<unsigned>(8 * (size_ - 2));
-    const int last_digit = static_cast<int>((word_ >> shift) & 0xFF) - '0';
-    if (number < 0) {
-      steps_in_place_ = last_digit - 1;
-      last_digit_step_ = ~(std::uint64_t{1} << shift) + 1;
-    } else {
-      steps_in_place_ = std::min(9 - last_digit, INT16_MAX - number);
-      last_digit_step_ = std::uint64_t{1} << shift;
-    }
+    const int digit = last_digit() - '0';
+    steps_in_place_ = number < 0 ? digit - 1 : 9 - digit;
     if (steps_in_place_ < 0) steps_in_place_ = 0;
+    last_digit_step_ = number < 0 ? -1 : 1;
   }
 
-  std::uint64_t word_ = 0;
-  std::uint64_t last_digit_step_ = 0;  // added to word_ for an in-place step
-  std::size_t size_ = 0;
+  NumberText text_{0};
+  std::int64_t number_ = 0;
   int steps_in_place_ = 0;
-  std::int16_t number_ = 0;
+  int last_digit_step_ = 1;
 };
 
 // True when an item of `length` characters must go to a fresh line: it is

@@ -265,7 +265,8 @@ TEST(ConsoleStreamTest, LargeOutputKeepsEveryByteInOrder) {
 }
 
 // A pass's counter writes what moving to its column and putting each count
-// would: the same fit rule, line ends and 16-bit wrap, across buffer ends.
+// would: the same fit rule and line ends, counting on past 32767, across
+// buffer ends.
 TEST(ConsoleStreamTest, LineCounterWritesWhatPutNumberWould) {
   struct Case {
     std::string before;
@@ -293,7 +294,7 @@ TEST(ConsoleStreamTest, LineCounterWritesWhatPutNumberWould) {
         counter.count_line();
         if (line % 1000 == 0) counter.show();
         expected->move_to_column(c.column);
-        expected->put_number(static_cast<std::int16_t>(line));
+        expected->put_number(line);
       }
     }
     counted->put_line("end");
@@ -333,8 +334,9 @@ TEST(ConsoleStreamTest, BreakTextAndKeyPromptWithoutFitRule) {
             std::string(78, 'a') + "*Break*\r\nHit any key to return to system\r\n");
 }
 
-// A signal while the reply is read takes the break path. The signal's flag
-// cannot be cleared, so this runs in a child process.
+// A termination signal while the reply is read takes the break path, with
+// the signal's status and no key prompt. The signal's flag cannot be
+// cleared, so this runs in a child process.
 TEST(ConsoleStreamDeathTest, SignalWhileReadingTakesTheBreakPath) {
   ScopedTempDir directory;
   const std::string path = directory.file("out");
@@ -354,12 +356,13 @@ TEST(ConsoleStreamDeathTest, SignalWhileReadingTakesTheBreakPath) {
         try {
           console->ask_reply("Q");
         } catch (const RunEnded& ended) {
+          if (ended.show_break) console->put_break();
           console->restore();
-          _exit(static_cast<int>(ended.status) + (ended.key_prompt ? 0 : 1));
+          _exit(static_cast<int>(ended.status) + (ended.key_prompt ? 1 : 0));
         }
         _exit(2);
       },
-      ::testing::ExitedWithCode(130), "");
+      ::testing::ExitedWithCode(143), "");
   EXPECT_EQ(testing::read_file(path), "Q? ab*Break*");
 }
 

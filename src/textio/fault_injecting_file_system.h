@@ -54,9 +54,9 @@ class FaultInjectingFileSystem : public FileSystem {
    public:
     Readable(FaultInjectingFileSystem& owner, std::unique_ptr<ReadableFile> file)
         : owner_(owner), file_(std::move(file)) {}
-    std::string_view read(char* scratch, std::size_t size) override {
+    std::size_t read(char* buffer, std::size_t size) override {
       owner_.enter(HostOperation::kRead);
-      return file_->read(scratch, std::min(size, owner_.read_limit_));
+      return file_->read(buffer, std::min(size, owner_.read_limit_));
     }
     void close() override {
       owner_.enter(HostOperation::kClose);

@@ -6,9 +6,7 @@
 
 #include <cstddef>
 #include <memory>
-#include <string_view>
 
-#include "textio/line_notes.h"
 #include "textio/name_resolution.h"
 
 namespace novrak {
@@ -20,17 +18,10 @@ class ReadableFile {
  public:
   virtual ~ReadableFile() = default;  // releases the file if still open
 
-  // Reads the next bytes, at most `size`, and returns them: in `scratch` (of
-  // `size` bytes), or in memory of the file's own that stays valid until the
-  // next call. Empty at the end of the file.
-  virtual std::string_view read(char* scratch, std::size_t size) = 0;
+  // Reads the next bytes into `buffer`, at most `size`, and returns how many;
+  // 0 at the end of the file. May wait for a pipe or device to deliver.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
   virtual void close() = 0;
-
-  // Has the file note the lines of the blocks it reads ahead with `noter`;
-  // before the first read. Files that do not read ahead take no notes.
-  virtual void note_lines_with(std::unique_ptr<const LineNoter>) {}
-  // The notes on the bytes the last read returned, or null.
-  virtual const BlockNotes* notes() const { return nullptr; }
 };
 
 class WritableFile {

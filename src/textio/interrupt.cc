@@ -4,12 +4,11 @@
 #include <initializer_list>
 
 #include "failure/run_end.h"
-#include "textio/console.h"
 
 namespace novrak {
 namespace {
 
-extern "C" void note_interrupt(int) { internal::interrupted = 1; }
+extern "C" void note_interrupt(int signal_number) { internal::interrupted = signal_number; }
 
 }  // namespace
 
@@ -25,9 +24,17 @@ void install_interrupt_handlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void take_break_path(Console& console) {
-  console.put_break();
-  end_run(ExitStatus::kInterrupted, true);
+void take_break_path() {
+  RunEnded ending{ExitStatus::kInterrupted, /*key_prompt=*/true, /*show_break=*/true};
+  switch (internal::interrupted) {
+    case SIGTERM:
+      ending = {ExitStatus::kTerminated, false, true};
+      break;
+    case SIGHUP:
+      ending = {ExitStatus::kHangUp, false, true};
+      break;
+  }
+  throw ending;
 }
 
 }  // namespace novrak

@@ -1,5 +1,5 @@
-// Ctrl+C and the termination signals. The handlers only set a flag; the
-// reading loops and the reply editor test it and take the break path.
+// Ctrl+C and the termination signals. The handlers only note the signal; the
+// reading loops and the reply editor look at it and take the break path.
 #pragma once
 
 #include <csignal>
@@ -12,20 +12,19 @@ namespace novrak {
 void install_interrupt_handlers();
 
 namespace internal {
-inline volatile std::sig_atomic_t interrupted = 0;
+inline volatile std::sig_atomic_t interrupted = 0;  // the signal's number, 0 for none
 }  // namespace internal
 
 inline bool interrupt_requested() { return internal::interrupted != 0; }
 
-class Console;
-
-// The break path: "*Break*" where the cursor stands, then the run ends with
-// exit status 130 and the key prompt.
-[[noreturn]] void take_break_path(Console& console);
+// The break path: the run ends with RunEnded marked to show "*Break*" where
+// the console's cursor stands, with the exit status of the signal noted (of
+// SIGINT when none is, as for Ctrl+C read from the keyboard).
+[[noreturn]] void take_break_path();
 
 // Takes the break path when an interrupt is pending.
-inline void break_if_interrupted(Console& console) {
-  if (interrupt_requested()) take_break_path(console);
+inline void stop_if_interrupted() {
+  if (interrupt_requested()) take_break_path();
 }
 
 }  // namespace novrak

@@ -1,29 +1,22 @@
 #include "textio/line_reader.h"
 
 #include "failure/failure.h"
-#include "textio/read_ahead.h"
-#include "textio/stop_marks.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {
 
-// Blocks read ahead come whole, with their notes.
-static_assert(ReadAhead::kBlockSize == LineReader::kReadSize);
-
-using line_bytes::kCr;
-using line_bytes::kMaxLine;
-
-constexpr char kNul = 0;
-constexpr char kLf = 10;
+using line_rules::kCr;
+using line_rules::kLf;
+using line_rules::kMaxLine;
+using line_rules::kNul;
 
 }  // namespace
 
 LineReader::LineReader(std::unique_ptr<ReadableFile> file)
     : file_(std::move(file)),
-      scratch_(std::make_unique_for_overwrite<char[]>(kReadSize)),
-      own_marks_(std::make_unique_for_overwrite<std::uint64_t[]>(stop_mark_words(kReadSize))) {
-  line_.reserve(kMaxLine);
-}
+      bytes_(std::make_unique_for_overwrite<char[]>(kReadSize)),
+      marks_(std::make_unique_for_overwrite<std::uint64_t[]>(stop_mark_words(kReadSize))) {}
 
 bool LineReader::has_byte() {
   if (position_ < count_) return true;
@@ -32,85 +25,49 @@ bool LineReader::has_byte() {
 }
 
 bool LineReader::refill() {
-  if (file_done_) return false;
-  const std::string_view block = file_->read(scratch_.get(), kReadSize);
-  bytes_ = block.data();
-  count_ = block.size();
+  lines_end_ = 0;
   position_ = 0;
-  if (count_ == 0) {
+  count_ = 0;
+  if (file_done_) return false;
+  stop_if_interrupted();
+  const std::size_t read = file_->read(bytes_.get(), kReadSize);
+  if (read == 0) {
     file_done_ = true;
     return false;
   }
   // The file ends at its first Ctrl-Z: the bytes from there on are never
   // delivered and nothing more is read.
-  std::size_t end;
-  if (const BlockNotes* notes = file_->notes()) {
-    marks_ = notes->marks();
-    end = notes->text_end();
-    noted_ = notes->lines();
-    noted_count_ = notes->line_count();
-  } else {
-    marks_ = own_marks_.get();
-    end = mark_stops(bytes_, count_, own_marks_.get());
-    noted_count_ = 0;
-  }
-  next_noted_ = 0;
-  if (end < count_) {
-    count_ = end;
-    file_done_ = true;
+  count_ = mark_stops(bytes_.get(), read, marks_.get());
+  if (count_ < read) file_done_ = true;
+  for (std::size_t i = count_ - (count_ > 0); i-- > 0;) {
+    if (line_rules::ends_line(bytes_[i])) {
+      lines_end_ = i + 1;
+      break;
+    }
   }
   return count_ > 0;
-}
-
-void LineReader::gather(std::size_t from, std::size_t to) {
-  line_.append(bytes_ + from, to - from);
 }
 
 std::string_view LineReader::read_line_gathering() {
   if (!has_byte()) raise_failure(FailureCode::kInputPastEndOfFile);
   line_.clear();
-  // The line lies in bytes_ from `start` until a NUL or a refill makes it
-  // gather into line_.
-  bool gathering = false;
-  bool after_lf = false;
-  std::size_t start = position_;
   for (;;) {
-    const char* bytes = bytes_;
-    const std::size_t i = find_stop(position_);
-    if (i > position_) after_lf = false;
-    if (line_.size() + (i - start) > kMaxLine) raise_failure(FailureCode::kIllegalFunctionCall);
-
-    if (i == count_) {
-      gather(start, i);
-      gathering = true;
-      position_ = i;
+    const std::size_t stop = next_mark(marks_.get(), position_);
+    if (line_.size() + (stop - position_) > kMaxLine) {
+      raise_failure(FailureCode::kIllegalFunctionCall);
+    }
+    line_.append(bytes_.get() + position_, stop - position_);
+    position_ = stop;
+    if (stop == count_) {
       if (!has_byte()) return line_;
-      start = position_;
       continue;
     }
-    position_ = i + 1;
-    const char c = bytes[i];
-    if (c == kLf) {
-      after_lf = true;
-    } else if (c == kCr && after_lf) {
-      after_lf = false;
-    } else if (c == kNul) {
-      gather(start, i);
-      gathering = true;
-      after_lf = false;
-      start = position_;
-    } else {
-      // A CR that ends the line; an LF right after it goes with it.
-      if (position_ == count_) {
-        gather(start, i);
-        if (has_byte() && bytes_[position_] == kLf) ++position_;
-        return line_;
-      }
-      if (bytes_[position_] == kLf) ++position_;
-      if (!gathering) return std::string_view(bytes + start, i - start);
-      gather(start, i);
-      return line_;
-    }
+    const char byte = bytes_[stop];
+    ++position_;
+    if (byte == kNul) continue;
+    // A CR takes an LF directly after it with it, even from the next block.
+    if (byte == kCr && has_byte() && bytes_[position_] == kLf) ++position_;
+    return line_;
   }
 }
 

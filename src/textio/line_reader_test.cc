@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,8 @@
 #include "textio/failure_number.h"
 #include "textio/fault_injecting_file_system.h"
 #include "textio/posix_file_system.h"
+#include "failure/run_end.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {
@@ -58,14 +59,18 @@ const struct {
      {"abc"}},
     {"abc\r", {"abc"}},
     {"abc\r\r\n", {"abc", ""}},
-    {"abc\ndef\n", {"abc\ndef\n"}},
-    {"abc\n\rdef\r\n", {"abc\n\rdef"}},
-    {"abc\r\n\n", {"abc", "\n"}},
+    {"abc\ndef\n", {"abc", "def"}},
+    {"abc\n\rdef\r\n", {"abc", "", "def"}},
+    {"abc\r\n\n", {"abc", ""}},
+    {"abc\n", {"abc"}},
+    {"\n", {""}},
+    {"abc\n\r\n", {"abc", ""}},
+    {std::string("AB\r\0\nCD\r\n", 8), {"AB", "", "CD"}},  // the NUL parts the CR from the LF
     {std::string("a\0b\r\n", 5), {"ab"}},
     {std::string("abc\r\n\0\0", 7), {"abc", ""}},
     {"\r\n", {""}},
-    {"a\n\n\rb\r\rc\n\r\rd", {"a\n\n\rb", "", "c\n\r", "d"}},
-    {std::string("a\n\0\rb", 5), {"a\n", "b"}},  // the NUL parts the CR from the LF
+    {"a\n\n\rb\r\rc\n\r\rd", {"a", "", "", "b", "", "c", "", "", "d"}},
+    {std::string("a\n\0\rb", 5), {"a", "", "b"}},
     {std::string("\0\0\0", 3), {""}},
     {"\r\r\n\r", {"", "", ""}},
     {"a\rb\r\nc", {"a", "b", "c"}},
@@ -142,9 +147,9 @@ TEST_F(LineReaderTest, LineLengthLimit) {
       {std::string(32766, 'x'), 0},
       {std::string(32766, 'x') + std::string(5, '\0') + "\r\n", 0},
       {std::string(32767, 'x') + "\r\n", 5},
-      {std::string(32766, 'x') + "\n", 5},
+      {std::string(32766, 'x') + "\n", 0},
+      {std::string(32767, 'x') + "\n", 5},
       {std::string(40000, 'x'), 5},
-      {std::string(100000, '\n'), 5},
   };
   for (std::size_t block : {65536, 3}) {
     for (const auto& c : cases) {
@@ -171,93 +176,36 @@ TEST_F(LineReaderTest, ReadFailureLeavesTheFileReadable) {
   EXPECT_EQ(reader.read_line(), "efgh");  // the failed read took nothing
 }
 
-}  // namespace
-}  // namespace novrak
-
-namespace novrak {
-namespace {
-
-// Notes each line with a digest of its bytes.
-class DigestNoter final : public LineNoter {
- public:
-  static std::uint32_t digest(std::string_view line) {
-    std::uint32_t digest = static_cast<std::uint32_t>(line.size());
-    for (char c : line) digest = digest * 31 + static_cast<unsigned char>(c);
-    return digest;
-  }
-  void note_lines(const char* bytes, NotedLine* lines, std::size_t count) const override {
-    for (std::size_t i = 0; i < count; ++i) {
-      lines[i].note = digest(std::string_view(bytes + lines[i].start, lines[i].length));
-    }
-  }
-};
-
-struct Reading {
-  std::vector<std::string> lines;
-  int failure = 0;
-  std::size_t noted = 0;
-};
-
-// Reads every line, taking noted lines wherever there are any.
-Reading read_all(LineReader& reader) {
-  Reading reading;
-  reading.failure = failure_number([&] {
-    while (!reader.end_of_file()) {
-      const auto noted = reader.take_noted_lines();
-      for (const NotedLine& line : noted) {
-        const std::string_view text = reader.noted_line(line);
-        EXPECT_EQ(line.note, DigestNoter::digest(text));
-        reading.lines.emplace_back(text);
-      }
-      reading.noted += noted.size();
-      if (noted.empty()) reading.lines.emplace_back(reader.read_line());
-    }
-  });
-  return reading;
+// The scan pass sends its console output on before a read that may wait:
+// that is whenever the next line is not whole in memory.
+TEST_F(LineReaderTest, NextLineBufferedUntilTheBufferRunsOut) {
+  FaultInjectingFileSystem reads(posix_);
+  reads.limit_reads(8);
+  LineReader reader = open("ab\r\ncd\r\nefgh\r\n", reads);
+  EXPECT_FALSE(reader.next_line_buffered());  // nothing read yet
+  EXPECT_EQ(reader.read_line(), "ab");
+  EXPECT_TRUE(reader.next_line_buffered());  // "cd" CR LF is in the first block
+  EXPECT_EQ(reader.read_line(), "cd");
+  EXPECT_FALSE(reader.next_line_buffered());
+  EXPECT_EQ(reads.calls(HostOperation::kRead), 1);
+  EXPECT_EQ(reader.read_line(), "efgh");
+  EXPECT_EQ(reads.calls(HostOperation::kRead), 2);
 }
 
-// Files of several blocks read ahead, of plain lines and every kind of
-// other line, also where the blocks meet: the noted lines and those read
-// one by one are, in order, the lines of reading the file without notes.
-TEST_F(LineReaderTest, NotedLinesAreTheLinesOfReadingWithoutNotes) {
-  const std::string fragments[] = {"ENTRY.ZIP  12 desc", "\r\n", "\r\n",   "\r\n", "\n", "\r",
-                                   std::string(1, '\0'), "\n\r", "\r\r\n", "x"};
-  std::mt19937 random(11);
-  FaultInjectingFileSystem without_notes(posix_);
-  std::size_t noted = 0;
-  for (int round = 0; round < 12; ++round) {
-    SCOPED_TRACE(round);
-    std::string bytes;
-    const std::size_t size = LineReader::kReadSize * (2 + random() % 4) + random() % 1000;
-    // Mostly plain lines; quirks thicken where round says.
-    const unsigned plain_odds = 2 + static_cast<unsigned>(round) * 4;
-    while (bytes.size() < size) {
-      if (random() % plain_odds != 0) {
-        bytes += fragments[0].substr(0, random() % fragments[0].size()) + "\r\n";
-      } else {
-        bytes += fragments[random() % std::size(fragments)];
-      }
-    }
-    if (round % 3 == 1) bytes[size - random() % 5000] = '\x1a';
-    if (round == 5) bytes.insert(size / 2, line_bytes::kMaxLine + 1, 'L');
-
-    write_file(dir_.file("LIST.TXT"), bytes);
-    const Reading expected = [&] {
-      LineReader plain(without_notes.open_for_read(resolve_name("LIST.TXT")));
-      return read_all(plain);
-    }();
-    LineReader reader(posix_.open_for_read(resolve_name("LIST.TXT")));
-    reader.note_lines_with(std::make_unique<DigestNoter>());
-    const Reading reading = read_all(reader);
-    EXPECT_EQ(expected.noted, 0u);
-    EXPECT_EQ(reading.failure, expected.failure);
-    ASSERT_EQ(reading.lines.size(), expected.lines.size());
-    for (std::size_t i = 0; i < expected.lines.size(); ++i) {
-      ASSERT_EQ(reading.lines[i], expected.lines[i]) << "line " << i;
-    }
-    noted += reading.noted;
+// An endless line (a list linked to /dev/zero) still ends when a signal
+// arrives: the reader looks at the interrupt flag at every block.
+TEST_F(LineReaderTest, AnInterruptEndsALineThatNeverEnds) {
+  write_file(dir_.file("ZEROS.TXT"), std::string(3 * LineReader::kReadSize, '\0'));
+  LineReader reader(posix_.open_for_read(resolve_name("ZEROS.TXT")));
+  internal::interrupted = SIGTERM;
+  try {
+    reader.read_line();
+    ADD_FAILURE() << "the read went on";
+  } catch (const RunEnded& ending) {
+    EXPECT_EQ(ending.status, ExitStatus::kTerminated);
+    EXPECT_TRUE(ending.show_break);
   }
-  EXPECT_GT(noted, 100000u);  // most of them
+  internal::interrupted = 0;
 }
 
 }  // namespace

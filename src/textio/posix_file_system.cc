@@ -9,16 +9,19 @@
 #include <utility>
 
 #include "textio/interrupt.h"
-#include "textio/read_ahead.h"
 #include "textio/text.h"
 
 namespace novrak {
 namespace {
 
 // The handlers of the termination signals do not restart calls: an
-// interrupted call is repeated unless the run is to stop, so that a read from
-// a pipe cannot hold the program forever.
-bool repeat_after(int error) { return error == EINTR && !interrupt_requested(); }
+// interrupted call is repeated unless the run is to stop, when it takes the
+// break path, so that a read from a pipe cannot hold the program forever.
+bool repeat_after(int error) {
+  if (error != EINTR) return false;
+  stop_if_interrupted();
+  return true;
+}
 
 // The entry of directory `directory` that `component` names: the entry of
 // exactly that name, else the smallest entry whose upper-cased name equals
@@ -51,12 +54,16 @@ std::string parent_of(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// Opens `path` without waiting for the other end of a pipe, then makes the
-// descriptor blocking again. Raises the sorted failure of a refusal.
+// Opens `path`, raising the sorted failure of a refusal. Opening for reading
+// waits for a pipe's writer, as reading it waits for its data (Ctrl+C ends
+// the wait); opening for writing never waits for a reader, and the
+// descriptor is made blocking again once it is open.
 int open_file(const std::string& path, int flags, HostOperation operation) {
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  const int open_flags = flags | O_NOCTTY | O_CLOEXEC | (reading ? 0 : O_NONBLOCK);
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), open_flags, 0666);
   } while (fd < 0 && repeat_after(errno));
   if (fd < 0) {
     int error = errno;
@@ -64,8 +71,8 @@ int open_file(const std::string& path, int flags, HostOperation operation) {
     if (error == ENOENT && !is_directory(parent_of(path))) error = ENOTDIR;
     raise_host_error(error, operation);
   }
-  const int status_flags = fcntl(fd, F_GETFL);
-  if (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0) {
+  const int status_flags = reading ? 0 : fcntl(fd, F_GETFL);
+  if (!reading && (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0)) {
     const int error = errno;
     close(fd);
     raise_host_error(error, operation);
@@ -96,41 +103,23 @@ void close_file(int fd) {
 
 class PosixReadableFile : public ReadableFile {
  public:
-  // Read through `read_ahead`, which holds the file, when it is given.
-  PosixReadableFile(int fd, std::shared_ptr<ReadAhead> read_ahead)
-      : fd_(fd), read_ahead_(std::move(read_ahead)) {}
+  explicit PosixReadableFile(int fd) : fd_(fd) {}
   ~PosixReadableFile() override {
-    release_read_ahead();
     if (fd_ >= 0) ::close(fd_);
   }
 
-  std::string_view read(char* scratch, std::size_t size) override {
-    if (read_ahead_) return read_ahead_->read(size);
+  std::size_t read(char* buffer, std::size_t size) override {
     for (;;) {
-      const ssize_t n = ::read(fd_, scratch, size);
-      if (n >= 0) return std::string_view(scratch, static_cast<std::size_t>(n));
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
       if (!repeat_after(errno)) raise_host_error(errno, HostOperation::kRead);
     }
   }
 
-  void close() override {
-    release_read_ahead();
-    close_file(std::exchange(fd_, -1));
-  }
-
-  void note_lines_with(std::unique_ptr<const LineNoter> noter) override {
-    if (read_ahead_) read_ahead_->note_lines_with(std::move(noter));
-  }
-  const BlockNotes* notes() const override { return read_ahead_ ? read_ahead_->notes() : nullptr; }
+  void close() override { close_file(std::exchange(fd_, -1)); }
 
  private:
-  void release_read_ahead() {
-    if (read_ahead_) read_ahead_->close();
-    read_ahead_.reset();
-  }
-
   int fd_;
-  std::shared_ptr<ReadAhead> read_ahead_;
 };
 
 class PosixWritableFile : public WritableFile {
@@ -191,16 +180,8 @@ std::string PosixFileSystem::host_path(const ResolvedName& name) const {
 std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName& name) {
   require_current_drive(name);
   const int fd = open_file(host_path(name), O_RDONLY, HostOperation::kOpenForRead);
-  const mode_t mode = file_mode(fd, HostOperation::kOpenForRead);
-  // A regular file is read ahead (see read_ahead.h), by the one set of
-  // reading threads while no other file holds them; pipes and devices are
-  // read only when asked, since their reads may wait.
-  if (!S_ISREG(mode)) return std::make_unique<PosixReadableFile>(fd, nullptr);
-  if (!read_ahead_) read_ahead_ = ReadAhead::start();
-  if (!read_ahead_ || !read_ahead_->open(fd)) {
-    return std::make_unique<PosixReadableFile>(fd, nullptr);
-  }
-  return std::make_unique<PosixReadableFile>(fd, read_ahead_);
+  file_mode(fd, HostOperation::kOpenForRead);
+  return std::make_unique<PosixReadableFile>(fd);
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName& name) {

@@ -12,8 +12,6 @@
 
 namespace novrak {
 
-class ReadAhead;
-
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string root = ".");
@@ -32,7 +30,6 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::string root_;
-  std::shared_ptr<ReadAhead> read_ahead_;  // started with the first regular file read
 };
 
 // The file failure number of host error `error` (an errno value) met in

@@ -27,9 +27,9 @@ class PosixFileSystemTest : public ::testing::Test {
     std::string content;
     char buffer[100];
     while (true) {
-      const std::string_view block = file->read(buffer, sizeof buffer);
-      if (block.empty()) break;
-      content += block;
+      const std::size_t read = file->read(buffer, sizeof buffer);
+      if (read == 0) break;
+      content.append(buffer, read);
     }
     file->close();
     return content;

@@ -1,5 +1,7 @@
 #include "textio/stop_marks.h"
 
+#include "textio/line_rules.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define NOVRAK_X86_MARKERS 1
@@ -8,10 +10,10 @@
 namespace novrak {
 namespace {
 
-constexpr char kNul = 0;
-constexpr char kLf = 10;
-constexpr char kCr = 13;
-constexpr char kCtrlZ = 26;
+using line_rules::kCr;
+using line_rules::kCtrlZ;
+using line_rules::kLf;
+using line_rules::kNul;
 
 // Finishes a block whose first Ctrl-Z stands in the word `index`, with
 // `stops` and `ctrl_z` the marks of that word's 64 bytes: the marks after

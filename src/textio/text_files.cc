@@ -4,14 +4,13 @@
 
 #include "failure/failure.h"
 #include "textio/file_system.h"
+#include "textio/line_rules.h"
 #include "textio/name_resolution.h"
 #include "textio/text.h"
 #include "textio/text_channel.h"
 
 namespace novrak {
 namespace {
-
-constexpr std::string_view kLineEnd = "\r\n";
 
 void check_channel_number(int channel) {
   if (channel < kFirstChannel || channel > kLastChannel) {
@@ -65,7 +64,7 @@ void TextFiles::write_text(int channel, std::string_view text, bool end_line) {
   BlockWriter& channel_writer = writer(channel);
   FreeReleasedChannel free_after_disk_full(channels_[channel]);
   channel_writer.write(text);
-  if (end_line) channel_writer.write(kLineEnd);
+  if (end_line) channel_writer.write(line_rules::kLineEnd);
 }
 
 void TextFiles::close_channel(int channel) {

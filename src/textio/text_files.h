@@ -38,6 +38,9 @@ class TextFiles {
   // call on this object. Fails with 62 at the end, 5 for a line of 32,767
   // characters or more.
   std::string_view read_line(int channel) { return reader(channel).read_line(); }
+  // True when the next line, or the end, can be taken without asking the
+  // host for more bytes, so without waiting for a pipe or a slow disk.
+  bool next_line_buffered(int channel) { return reader(channel).next_line_buffered(); }
 
   // Adds the bytes (and CR LF when `end_line`) to the channel's buffer; whole
   // 512-byte blocks reach the file as the buffer fills.
@@ -49,8 +52,9 @@ class TextFiles {
   void close_channel(int channel);
   void close_all();
 
-  // The reading state of an open reading channel, for a loop over its lines;
-  // 52 when the channel is not open for reading. Valid until it is closed.
+ private:
+  // The reading state of an open reading channel; 52 when the channel is not
+  // open for reading.
   LineReader& reader(int channel) {
     LineReader* channel_reader =
         channel >= kFirstChannel && channel <= kLastChannel && channels_[channel]
@@ -60,7 +64,6 @@ class TextFiles {
     return *channel_reader;
   }
 
- private:
   // The channel's slot, checked to be free: 52 outside 1 to 255, 55 if open.
   std::unique_ptr<TextChannel>& free_slot(int channel);
   // The open channel, and its reading or writing state: 52 when it is not
