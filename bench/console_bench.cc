@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "textio/console.h"
-#include "textio/line_counter.h"
+#include "textio/console/console.h"
+#include "textio/console/line_counter.h"
 
 namespace novrak {
 namespace {

@@ -12,8 +12,8 @@
 #include "list_lines.h"
 #include "scan/entry_recognition.h"
 #include "scan/name_index.h"
-#include "textio/posix_file_system.h"
-#include "textio/text_files.h"
+#include "textio/files/posix_file_system.h"
+#include "textio/files/text_files.h"
 
 namespace novrak {
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "textio/file_system.h"
-#include "textio/line_rules.h"
-#include "textio/text_files.h"
+#include "textio/files/file_system.h"
+#include "textio/files/line_rules.h"
+#include "textio/files/text_files.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "textio/name_resolution.h"
-#include "textio/posix_file_system.h"
+#include "textio/files/name_resolution.h"
+#include "textio/files/posix_file_system.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "run/configuration.h"
 #include "run/program.h"
 #include "run/run_settings.h"
-#include "textio/console.h"
-#include "textio/name_resolution.h"
-#include "textio/posix_file_system.h"
-#include "textio/text_files.h"
+#include "textio/console/console.h"
+#include "textio/files/name_resolution.h"
+#include "textio/files/posix_file_system.h"
+#include "textio/files/text_files.h"
 
 namespace {
 

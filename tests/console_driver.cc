@@ -18,7 +18,7 @@
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "failure/unhandled_report.h"
-#include "textio/console.h"
+#include "textio/console/console.h"
 #include "textio/interrupt.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "novrak_run.h"
 #include "run/program.h"
-#include "textio/console.h"
-#include "textio/fault_injecting_file_system.h"
-#include "textio/posix_file_system.h"
+#include "textio/console/console.h"
+#include "textio/files/fault_injecting_file_system.h"
+#include "textio/files/posix_file_system.h"
 
 namespace novrak::testing {
 namespace {

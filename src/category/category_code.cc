@@ -1,7 +1,7 @@
 #include "category/category_code.h"
 
 #include "textio/text.h"
-#include "textio/text_files.h"
+#include "textio/files/text_files.h"
 
 namespace novrak {
 

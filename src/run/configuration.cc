@@ -5,7 +5,7 @@
 #include "failure/failure.h"
 #include "run/value_number.h"
 #include "textio/text.h"
-#include "textio/text_files.h"
+#include "textio/files/text_files.h"
 
 namespace novrak {
 namespace {

@@ -11,9 +11,9 @@
 #include "run/summary.h"
 #include "scan/name_index.h"
 #include "scan/scan_pass.h"
-#include "textio/console.h"
+#include "textio/console/console.h"
 #include "textio/interrupt.h"
-#include "textio/text_files.h"
+#include "textio/files/text_files.h"
 
 namespace novrak {
 namespace {

@@ -11,10 +11,10 @@
 #include "run/command_line.h"
 #include "run/driver.h"
 #include "run/usage.h"
-#include "textio/console.h"
+#include "textio/console/console.h"
 #include "textio/interrupt.h"
-#include "textio/posix_file_system.h"
-#include "textio/text_files.h"
+#include "textio/files/posix_file_system.h"
+#include "textio/files/text_files.h"
 
 namespace novrak {
 namespace {

@@ -1,7 +1,7 @@
 #include "run/summary.h"
 
 #include "failure/run_end.h"
-#include "textio/console.h"
+#include "textio/console/console.h"
 #include "textio/text.h"
 
 namespace novrak {

@@ -16,7 +16,7 @@
 #endif
 
 #include "scan/name_key.h"
-#include "textio/byte_words.h"
+#include "scan/byte_words.h"
 
 namespace novrak {
 

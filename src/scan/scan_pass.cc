@@ -7,10 +7,10 @@
 #include "failure/trap.h"
 #include "scan/entry_recognition.h"
 #include "scan/name_index.h"
-#include "textio/console.h"
-#include "textio/line_counter.h"
+#include "textio/console/console.h"
+#include "textio/console/line_counter.h"
 #include "textio/text.h"
-#include "textio/text_files.h"
+#include "textio/files/text_files.h"
 
 namespace novrak {
 namespace {

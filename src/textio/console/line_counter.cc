@@ -1,0 +1,69 @@
+#include "textio/console/line_counter.h"
+
+#include <string_view>
+
+#include "textio/console/console_format.h"
+#include "textio/console/console_screen.h"
+#include "textio/console/console_stream.h"
+
+namespace novrak {
+namespace {
+
+// The screen's model takes the counts in groups this large at most.
+constexpr long kScreenLinesPerShow = 256;
+
+}  // namespace
+
+LineCounter::LineCounter(StreamOutput* stream, Screen* screen, int column, int width)
+    : stream_(stream),
+      screen_(screen),
+      column_(column),
+      width_(width),
+      // The stream takes the counts when the pass shows them. On the screen,
+      // where even the longest item fits, a count drawn over the one before
+      // it leaves no trace of it when both have the same size, so they are
+      // drawn in groups; elsewhere line by line, for the fit rule.
+      lines_per_show_(stream != nullptr ? LONG_MAX
+                      : column + static_cast<int>(NumberText::kMaxSize) - 1 <= width
+                          ? kScreenLinesPerShow
+                          : 1),
+      text_(std::make_unique<CounterText>(0)) {}
+
+LineCounter::~LineCounter() {
+  if (text_) show();
+}
+
+LineCounter::LineCounter(LineCounter&&) noexcept = default;
+
+void LineCounter::show() {
+  if (unshown_ == 0) return;
+  if (stream_ != nullptr) {
+    stream_->draw_counting(*text_, unshown_, width_);
+  } else {
+    // Drawn: the last count of each run of counts of the same size.
+    for (long left = unshown_; left > 0; --left) {
+      text_->step();
+      if (left == 1 || text_->steps_in_place() == 0) draw_on_screen();
+    }
+  }
+  unshown_ = 0;
+}
+
+void LineCounter::flush() {
+  show();
+  if (stream_ != nullptr) {
+    stream_->flush();
+  } else {
+    screen_->flush();
+  }
+}
+
+void LineCounter::draw_on_screen() {
+  char item[NumberText::kCapacity];
+  text_->store(item);
+  screen_->move_to_column(column_);
+  if (needs_line_end(text_->size(), screen_->fit_column(), width_)) screen_->end_line();
+  screen_->draw_plain(std::string_view(item, text_->size()));
+}
+
+}  // namespace novrak

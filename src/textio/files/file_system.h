@@ -1,0 +1,50 @@
+// The host's file services as the text-file layer uses them: opening a file
+// named by a resolved name for reading or for writing, and reading, writing,
+// cutting and closing it. Every refusal raises a Failure with its file failure
+// number; nothing returns an error.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "textio/files/name_resolution.h"
+
+namespace novrak {
+
+// The host calls, named so that failures can be sorted and injected per call.
+enum class HostOperation { kOpenForRead, kOpenForWrite, kRead, kWrite, kTruncate, kClose };
+
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;  // releases the file if still open
+
+  // Reads the next bytes into `buffer`, at most `size`, and returns how many;
+  // 0 at the end of the file. May wait for a pipe or device to deliver.
+  virtual std::size_t read(char* buffer, std::size_t size) = 0;
+  virtual void close() = 0;
+};
+
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;  // releases the file if still open
+
+  // Cuts the file to length zero (nothing happens for a device or a pipe).
+  virtual void truncate() = 0;
+  // Writes the bytes after those written before. Returns how many the host
+  // accepted; fewer than `size` only when the disk is full.
+  virtual std::size_t write(const char* data, std::size_t size) = 0;
+  virtual void close() = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Opens an existing file for reading; never creates one.
+  virtual std::unique_ptr<ReadableFile> open_for_read(const ResolvedName& name) = 0;
+  // Opens a file for writing, creating it empty if it does not exist. Its
+  // old content stays until it is truncated.
+  virtual std::unique_ptr<WritableFile> open_for_write(const ResolvedName& name) = 0;
+};
+
+}  // namespace novrak

@@ -1,0 +1,212 @@
+#include "textio/files/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "textio/failure_number.h"
+#include "textio/files/fault_injecting_file_system.h"
+#include "textio/files/posix_file_system.h"
+#include "failure/run_end.h"
+#include "textio/interrupt.h"
+
+namespace novrak {
+namespace {
+
+using testing::ScopedTempDir;
+using testing::write_file;
+
+class LineReaderTest : public ::testing::Test {
+ protected:
+  // Opens LIST.TXT holding `bytes`, read through `file_system`.
+  LineReader open(const std::string& bytes, FileSystem& file_system) {
+    write_file(dir_.file("LIST.TXT"), bytes);
+    return LineReader(file_system.open_for_read(resolve_name("LIST.TXT")));
+  }
+
+  // The lines of a file holding `bytes`, read as the program reads: the
+  // end-of-file test before every line. Afterwards a read must fail with 62.
+  std::vector<std::string> lines_of(const std::string& bytes, FileSystem& file_system) {
+    LineReader reader = open(bytes, file_system);
+    std::vector<std::string> lines;
+    while (!reader.end_of_file()) lines.emplace_back(reader.read_line());
+    EXPECT_EQ(failure_number([&] { reader.read_line(); }), 62);
+    EXPECT_TRUE(reader.end_of_file());
+    return lines;
+  }
+
+  ScopedTempDir dir_;
+  PosixFileSystem posix_{dir_.path()};
+};
+
+const struct {
+  std::string bytes;
+  std::vector<std::string> lines;
+} kReadingCases[] = {
+    {"", {}},
+    {"abc", {"abc"}},
+    {"abc\r\n", {"abc"}},
+    {"abc\r\n\x1a", {"abc"}},
+    {"\x1a", {}},
+    {"\x1a"
+     "abc\r\n",
+     {}},
+    {"abc\x1a"
+     "def\r\n",
+     {"abc"}},
+    {"abc\r", {"abc"}},
+    {"abc\r\r\n", {"abc", ""}},
+    {"abc\ndef\n", {"abc", "def"}},
+    {"abc\n\rdef\r\n", {"abc", "", "def"}},
+    {"abc\r\n\n", {"abc", ""}},
+    {"abc\n", {"abc"}},
+    {"\n", {""}},
+    {"abc\n\r\n", {"abc", ""}},
+    {std::string("AB\r\0\nCD\r\n", 8), {"AB", "", "CD"}},  // the NUL parts the CR from the LF
+    {std::string("a\0b\r\n", 5), {"ab"}},
+    {std::string("abc\r\n\0\0", 7), {"abc", ""}},
+    {"\r\n", {""}},
+    {"a\n\n\rb\r\rc\n\r\rd", {"a", "", "", "b", "", "c", "", "", "d"}},
+    {std::string("a\n\0\rb", 5), {"a", "", "b"}},
+    {std::string("\0\0\0", 3), {""}},
+    {"\r\r\n\r", {"", "", ""}},
+    {"a\rb\r\nc", {"a", "b", "c"}},
+    {"\t\x80\xff\x1b\r\n", {"\t\x80\xff\x1b"}},
+    {"one\r\ntwo\r\n\x1a\r\nthree\r\n", {"one", "two"}},
+};
+
+TEST_F(LineReaderTest, ReadingTable) {
+  for (const auto& c : kReadingCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(lines_of(c.bytes, posix_), c.lines);
+  }
+}
+
+// The look-ahead after a CR and the end-of-file test must give the same lines
+// wherever the host's blocks end.
+TEST_F(LineReaderTest, ReadingTableInSmallBlocks) {
+  for (std::size_t block : {1, 2, 3, 5}) {
+    for (const auto& c : kReadingCases) {
+      SCOPED_TRACE(::testing::PrintToString(c.bytes) + " in blocks of " + std::to_string(block));
+      FaultInjectingFileSystem small_reads(posix_);
+      small_reads.limit_reads(block);
+      EXPECT_EQ(lines_of(c.bytes, small_reads), c.lines);
+    }
+  }
+}
+
+TEST_F(LineReaderTest, LinesAcrossTheHostBlockSize) {
+  // Lines of 100 bytes, then one whose CR is the last byte of the first block
+  // read and whose LF starts the next, then lines of every length from 0 to
+  // 299 that straddle the later block ends.
+  constexpr std::size_t kBlock = LineReader::kReadSize;
+  const std::size_t full_lines = kBlock / 100 - 1;
+  std::vector<std::string> lines(full_lines, std::string(98, 'a'));
+  lines.push_back(std::string(kBlock - 1 - 100 * full_lines, 'b'));
+  for (int i = 0; i < 2000; ++i) lines.push_back(std::string(i % 300, 'c' + i % 20));
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  ASSERT_EQ(bytes.substr(kBlock - 1, 2), "\r\n");
+
+  FaultInjectingFileSystem counted(posix_);
+  LineReader reader = open(bytes, counted);
+  std::vector<std::string> delivered;
+  while (!reader.end_of_file()) delivered.emplace_back(reader.read_line());
+  EXPECT_EQ(delivered, lines);
+  EXPECT_EQ(counted.calls(HostOperation::kRead), static_cast<int>(bytes.size() / kBlock + 2));
+}
+
+TEST_F(LineReaderTest, NothingIsReadAfterCtrlZ) {
+  FaultInjectingFileSystem byte_by_byte(posix_);
+  byte_by_byte.limit_reads(1);
+  EXPECT_EQ(lines_of("abc\x1a"
+                     "def\r\n",
+                     byte_by_byte),
+            std::vector<std::string>{"abc"});
+  EXPECT_EQ(byte_by_byte.calls(HostOperation::kRead), 4);
+}
+
+TEST_F(LineReaderTest, TheEndIsReadOnce) {
+  FaultInjectingFileSystem counted(posix_);
+  LineReader reader = open("", counted);
+  EXPECT_TRUE(reader.end_of_file());
+  EXPECT_TRUE(reader.end_of_file());
+  EXPECT_EQ(failure_number([&] { reader.read_line(); }), 62);
+  EXPECT_EQ(counted.calls(HostOperation::kRead), 1);
+}
+
+TEST_F(LineReaderTest, LineLengthLimit) {
+  const struct {
+    std::string bytes;
+    int failure;
+  } cases[] = {
+      {std::string(32766, 'x') + "\r\n", 0},
+      {std::string(32766, 'x'), 0},
+      {std::string(32766, 'x') + std::string(5, '\0') + "\r\n", 0},
+      {std::string(32767, 'x') + "\r\n", 5},
+      {std::string(32766, 'x') + "\n", 0},
+      {std::string(32767, 'x') + "\n", 5},
+      {std::string(40000, 'x'), 5},
+  };
+  for (std::size_t block : {65536, 3}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes in blocks of " + std::to_string(block));
+      FaultInjectingFileSystem reads(posix_);
+      reads.limit_reads(block);
+      LineReader reader = open(c.bytes, reads);
+      std::string_view line;
+      EXPECT_EQ(failure_number([&] { line = reader.read_line(); }), c.failure);
+      if (c.failure == 0) {
+        EXPECT_EQ(line, std::string(32766, 'x'));
+      }
+    }
+  }
+}
+
+TEST_F(LineReaderTest, ReadFailureLeavesTheFileReadable) {
+  FaultInjectingFileSystem faults(posix_);
+  faults.limit_reads(4);
+  faults.fail_call(HostOperation::kRead, 2, EIO);
+  LineReader reader = open("abcdefgh\r\n", faults);
+  EXPECT_EQ(failure_number([&] { reader.read_line(); }), 57);
+  EXPECT_FALSE(reader.end_of_file());
+  EXPECT_EQ(reader.read_line(), "efgh");  // the failed read took nothing
+}
+
+// The scan pass sends its console output on before a read that may wait:
+// that is whenever the next line is not whole in memory.
+TEST_F(LineReaderTest, NextLineBufferedUntilTheBufferRunsOut) {
+  FaultInjectingFileSystem reads(posix_);
+  reads.limit_reads(8);
+  LineReader reader = open("ab\r\ncd\r\nefgh\r\n", reads);
+  EXPECT_FALSE(reader.next_line_buffered());  // nothing read yet
+  EXPECT_EQ(reader.read_line(), "ab");
+  EXPECT_TRUE(reader.next_line_buffered());  // "cd" CR LF is in the first block
+  EXPECT_EQ(reader.read_line(), "cd");
+  EXPECT_FALSE(reader.next_line_buffered());
+  EXPECT_EQ(reads.calls(HostOperation::kRead), 1);
+  EXPECT_EQ(reader.read_line(), "efgh");
+  EXPECT_EQ(reads.calls(HostOperation::kRead), 2);
+}
+
+// An endless line (a list linked to /dev/zero) still ends when a signal
+// arrives: the reader looks at the interrupt flag at every block.
+TEST_F(LineReaderTest, AnInterruptEndsALineThatNeverEnds) {
+  write_file(dir_.file("ZEROS.TXT"), std::string(3 * LineReader::kReadSize, '\0'));
+  LineReader reader(posix_.open_for_read(resolve_name("ZEROS.TXT")));
+  internal::interrupted = SIGTERM;
+  try {
+    reader.read_line();
+    ADD_FAILURE() << "the read went on";
+  } catch (const RunEnded& ending) {
+    EXPECT_EQ(ending.status, ExitStatus::kTerminated);
+    EXPECT_TRUE(ending.show_break);
+  }
+  internal::interrupted = 0;
+}
+
+}  // namespace
+}  // namespace novrak

@@ -1,0 +1,239 @@
+#include "textio/files/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "textio/interrupt.h"
+#include "textio/text.h"
+
+namespace novrak {
+namespace {
+
+// The handlers of the termination signals do not restart calls: an
+// interrupted call is repeated unless the run is to stop, when it takes the
+// break path, so that a read from a pipe cannot hold the program forever.
+bool repeat_after(int error) {
+  if (error != EINTR) return false;
+  stop_if_interrupted();
+  return true;
+}
+
+// The entry of directory `directory` that `component` names: the entry of
+// exactly that name, else the smallest entry whose upper-cased name equals
+// it, else `component` itself (which then does not exist).
+std::string match_entry(const std::string& directory, const std::string& component) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return component;
+  std::string best;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == component) {
+      best = component;
+      break;
+    }
+    if (upper_cased(entry_name) == component && (best.empty() || entry_name < best)) {
+      best = entry_name;
+    }
+  }
+  closedir(dir);
+  return best.empty() ? component : best;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// Opens `path`, raising the sorted failure of a refusal. Opening for reading
+// waits for a pipe's writer, as reading it waits for its data (Ctrl+C ends
+// the wait); opening for writing never waits for a reader, and the
+// descriptor is made blocking again once it is open.
+int open_file(const std::string& path, int flags, HostOperation operation) {
+  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+  const int open_flags = flags | O_NOCTTY | O_CLOEXEC | (reading ? 0 : O_NONBLOCK);
+  int fd;
+  do {
+    fd = open(path.c_str(), open_flags, 0666);
+  } while (fd < 0 && repeat_after(errno));
+  if (fd < 0) {
+    int error = errno;
+    // open() gives ENOENT for a missing directory as for a missing file.
+    if (error == ENOENT && !is_directory(parent_of(path))) error = ENOTDIR;
+    raise_host_error(error, operation);
+  }
+  const int status_flags = reading ? 0 : fcntl(fd, F_GETFL);
+  if (!reading && (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0)) {
+    const int error = errno;
+    close(fd);
+    raise_host_error(error, operation);
+  }
+  return fd;
+}
+
+// Returns the mode of the open file; a directory is refused as a file.
+mode_t file_mode(int fd, HostOperation operation) {
+  struct stat status {};
+  int error = 0;
+  if (fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error = EISDIR;
+  }
+  if (error != 0) {
+    close(fd);
+    raise_host_error(error, operation);
+  }
+  return status.st_mode;
+}
+
+// Closes `fd`; after EINTR the descriptor is gone all the same.
+void close_file(int fd) {
+  if (close(fd) != 0 && errno != EINTR) raise_host_error(errno, HostOperation::kClose);
+}
+
+class PosixReadableFile : public ReadableFile {
+ public:
+  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  ~PosixReadableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (!repeat_after(errno)) raise_host_error(errno, HostOperation::kRead);
+    }
+  }
+
+  void close() override { close_file(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+class PosixWritableFile : public WritableFile {
+ public:
+  PosixWritableFile(int fd, bool regular) : fd_(fd), regular_(regular) {}
+  ~PosixWritableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  void truncate() override {
+    if (!regular_) return;
+    while (ftruncate(fd_, 0) != 0) {
+      if (!repeat_after(errno)) raise_host_error(errno, HostOperation::kTruncate);
+    }
+  }
+
+  std::size_t write(const char* data, std::size_t size) override {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::write(fd_, data + done, size - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        break;
+      } else if (const int error = errno; !repeat_after(error)) {
+        if (failure_for_host_error(error, HostOperation::kWrite) == FailureCode::kDiskFull) break;
+        raise_host_error(error, HostOperation::kWrite);
+      }
+    }
+    return done;
+  }
+
+  void close() override { close_file(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+  bool regular_;
+};
+
+void require_current_drive(const ResolvedName& name) {
+  if (name.drive != kCurrentDrive) raise_failure(FailureCode::kDeviceUnavailable);
+}
+
+}  // namespace
+
+PosixFileSystem::PosixFileSystem(std::string root) : root_(std::move(root)) {}
+
+std::string PosixFileSystem::host_path(const ResolvedName& name) const {
+  std::string path = root_;
+  for (const std::string& component : name.components) {
+    const std::string directory = path;
+    path += '/';
+    if (!component.empty()) path += match_entry(directory, component);
+  }
+  return path;
+}
+
+std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName& name) {
+  require_current_drive(name);
+  const int fd = open_file(host_path(name), O_RDONLY, HostOperation::kOpenForRead);
+  file_mode(fd, HostOperation::kOpenForRead);
+  return std::make_unique<PosixReadableFile>(fd);
+}
+
+std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName& name) {
+  require_current_drive(name);
+  const std::string path = host_path(name);
+  // A name ending in a separator names a directory, which the host would
+  // otherwise refuse as EISDIR even when it is not one.
+  if (!name.components.empty() && name.components.back().empty()) {
+    raise_host_error(is_directory(path) ? EISDIR : ENOTDIR, HostOperation::kOpenForWrite);
+  }
+  const int fd = open_file(path, O_WRONLY | O_CREAT, HostOperation::kOpenForWrite);
+  const mode_t mode = file_mode(fd, HostOperation::kOpenForWrite);
+  return std::make_unique<PosixWritableFile>(fd, S_ISREG(mode));
+}
+
+FailureCode failure_for_host_error(int error, HostOperation operation) {
+  const bool reading_open = operation == HostOperation::kOpenForRead;
+  const bool writing_open = operation == HostOperation::kOpenForWrite;
+  switch (error) {
+    case ENOENT:
+      if (reading_open) return FailureCode::kFileNotFound;
+      if (writing_open) return FailureCode::kPathNotFound;
+      break;
+    case ENOTDIR:
+      if (reading_open || writing_open) return FailureCode::kPathNotFound;
+      break;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return FailureCode::kPathFileAccessError;
+    case EROFS:
+    case ETXTBSY:
+    case EAGAIN:
+      return FailureCode::kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      if (!reading_open && !writing_open) return FailureCode::kDiskFull;
+      break;
+    case ENXIO:
+    case ENODEV:
+      return FailureCode::kDeviceUnavailable;
+    case EIO:
+      return FailureCode::kDeviceIoError;
+  }
+  if (reading_open) return FailureCode::kFileNotFound;
+  if (writing_open) return FailureCode::kTooManyFiles;
+  return FailureCode::kDeviceIoError;
+}
+
+void raise_host_error(int error, HostOperation operation, const char* file, unsigned line) {
+  raise_failure(failure_for_host_error(error, operation), file, line);
+}
+
+}  // namespace novrak

@@ -1,0 +1,43 @@
+// The FileSystem of a POSIX host. Drive C: is one host directory (by default
+// the current directory): its root is that directory, and each component of
+// a resolved name is matched to that directory's entries without regard to
+// case. Symbolic links are followed. Other drives do not exist (68).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "failure/failure.h"
+#include "textio/files/file_system.h"
+
+namespace novrak {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  explicit PosixFileSystem(std::string root = ".");
+
+  // Missing file 53, missing directory or a path through a file 76, access
+  // refused or a directory 75, read-only file system 70.
+  std::unique_ptr<ReadableFile> open_for_read(const ResolvedName& name) override;
+  // A file that does not exist is created under the resolved (upper-case)
+  // name. Missing directory 76, access refused or a directory 75, read-only
+  // file system 70, no room or no handle 67.
+  std::unique_ptr<WritableFile> open_for_write(const ResolvedName& name) override;
+
+  // The host path that `name` stands for, matched against the entries that
+  // exist now.
+  std::string host_path(const ResolvedName& name) const;
+
+ private:
+  std::string root_;
+};
+
+// The file failure number of host error `error` (an errno value) met in
+// `operation`. All host errors are sorted here.
+FailureCode failure_for_host_error(int error, HostOperation operation);
+
+[[noreturn]] void raise_host_error(int error, HostOperation operation,
+                                   const char* file = __builtin_FILE(),
+                                   unsigned line = __builtin_LINE());
+
+}  // namespace novrak

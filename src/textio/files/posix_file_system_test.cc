@@ -1,0 +1,179 @@
+#include "textio/files/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+#include "textio/failure_number.h"
+
+namespace novrak {
+namespace {
+
+using testing::file_exists;
+using testing::read_file;
+using testing::ScopedTempDir;
+using testing::write_file;
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  // The whole content of the file `name` opens for reading.
+  std::string read_all(const std::string& name) {
+    std::unique_ptr<ReadableFile> file = posix_.open_for_read(resolve_name(name));
+    std::string content;
+    char buffer[100];
+    while (true) {
+      const std::size_t read = file->read(buffer, sizeof buffer);
+      if (read == 0) break;
+      content.append(buffer, read);
+    }
+    file->close();
+    return content;
+  }
+
+  void write_all(const std::string& name, const std::string& bytes) {
+    std::unique_ptr<WritableFile> file = posix_.open_for_write(resolve_name(name));
+    file->truncate();
+    EXPECT_EQ(file->write(bytes.data(), bytes.size()), bytes.size());
+    file->close();
+  }
+
+  ScopedTempDir dir_;
+  PosixFileSystem posix_{dir_.path()};
+};
+
+TEST_F(PosixFileSystemTest, NamesFindHostEntriesWithoutRegardToCase) {
+  write_file(dir_.file("uploads.dir"), "uploads");
+  write_file(dir_.file("Lists/Other.lst"), "other");
+  write_file(dir_.file("MY.CF"), "padded");
+  write_file(dir_.file("pick.TXT"), "third");
+  write_file(dir_.file("PICK.txt"), "first");
+  write_file(dir_.file("Pick.txt"), "second");
+  const struct {
+    const char* name;
+    const char* content;
+  } cases[] = {
+      {"UPLOADS.DIR", "uploads"},
+      {"uploads.dir", "uploads"},
+      {"C:UPLOADS.DIR", "uploads"},
+      {"\\UPLOADS.DIR", "uploads"},
+      {"C:\\UPLOADS.DIR", "uploads"},
+      {"C:\\LISTS\\OTHER.LST", "other"},
+      {"lists/other.lst", "other"},
+      {"LISTS\\\\OTHER.LST", "other"},
+      {"LISTS\\..\\LISTS\\.\\OTHER.LST", "other"},
+      {"MY.CF ", "padded"},
+      {"MY   .CF", "padded"},
+      {"pick.txt", "first"},  // the smallest of the matching entries
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read_all(c.name), c.content);
+  }
+}
+
+TEST_F(PosixFileSystemTest, WritingCreatesTheResolvedNameOrReusesAMatch) {
+  write_file(dir_.file("old.dir"), "old content");
+  write_all("OLD.DIR", "replaced");
+  write_all("new.dir", "created");
+  write_all("MY.CF ", "padded");
+  EXPECT_EQ(read_file(dir_.file("old.dir")), "replaced");
+  EXPECT_FALSE(file_exists(dir_.file("OLD.DIR")));
+  EXPECT_EQ(read_file(dir_.file("NEW.DIR")), "created");
+  EXPECT_EQ(read_file(dir_.file("MY.CF")), "padded");
+}
+
+TEST_F(PosixFileSystemTest, WritingKeepsTheOldContentUntilTruncated) {
+  write_file(dir_.file("OLD.DIR"), "old content");
+  std::unique_ptr<WritableFile> file = posix_.open_for_write(resolve_name("OLD.DIR"));
+  EXPECT_EQ(read_file(dir_.file("OLD.DIR")), "old content");
+  file->truncate();
+  EXPECT_EQ(read_file(dir_.file("OLD.DIR")), "");
+}
+
+TEST_F(PosixFileSystemTest, SymbolicLinksAreFollowed) {
+  ASSERT_EQ(symlink("/dev/null", dir_.file("NULL.LST").c_str()), 0);
+  EXPECT_EQ(read_all("NULL.LST"), "");
+  write_all("null.lst", "gone");  // a device cannot be cut; writing still works
+}
+
+TEST_F(PosixFileSystemTest, OpeningFailures) {
+  write_file(dir_.file("FILE.TXT"), "x");
+  std::filesystem::create_directory(dir_.file("LISTS"));
+  ASSERT_EQ(symlink("NOWHERE", dir_.file("DANGLING.LST").c_str()), 0);
+  const struct {
+    const char* name;
+    int reading;
+    int writing;
+  } cases[] = {
+      {"MISSING.TXT", 53, 0},   {"DANGLING.LST", 53, 0},
+      {"NODIR\\X.TXT", 76, 76}, {"LISTS\\NODIR\\X.TXT", 76, 76},
+      {"FILE.TXT\\X", 76, 76},  {"FILE.TXT\\", 76, 76},
+      {"LISTS", 75, 75},        {"LISTS\\", 75, 75},
+      {"C:\\", 75, 75},         {"D:\\X.TXT", 68, 68},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name(c.name)); }), c.reading);
+    EXPECT_EQ(failure_number([&] { posix_.open_for_write(resolve_name(c.name)); }), c.writing);
+  }
+}
+
+TEST_F(PosixFileSystemTest, AccessRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  write_file(dir_.file("SECRET.TXT"), "x");
+  write_file(dir_.file("READONLY.TXT"), "x");
+  write_file(dir_.file("LOCKED/X.TXT"), "x");
+  chmod(dir_.file("SECRET.TXT").c_str(), 0);
+  chmod(dir_.file("READONLY.TXT").c_str(), 0444);
+  chmod(dir_.file("LOCKED").c_str(), 0);
+  EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name("SECRET.TXT")); }), 75);
+  EXPECT_EQ(failure_number([&] { posix_.open_for_write(resolve_name("READONLY.TXT")); }), 75);
+  EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name("LOCKED\\X.TXT")); }), 75);
+}
+
+TEST(HostErrorTest, SortedIntoFailureNumbers) {
+  using Op = HostOperation;
+  const struct {
+    int error;
+    HostOperation operation;
+    int failure;
+  } cases[] = {
+      {ENOENT, Op::kOpenForRead, 53},
+      {ENOENT, Op::kOpenForWrite, 76},
+      {ENOTDIR, Op::kOpenForRead, 76},
+      {ENOTDIR, Op::kOpenForWrite, 76},
+      {EACCES, Op::kOpenForRead, 75},
+      {EPERM, Op::kOpenForWrite, 75},
+      {EISDIR, Op::kOpenForWrite, 75},
+      {EACCES, Op::kWrite, 75},
+      {EROFS, Op::kOpenForWrite, 70},
+      {EROFS, Op::kTruncate, 70},
+      {EMFILE, Op::kOpenForRead, 53},
+      {EMFILE, Op::kOpenForWrite, 67},
+      {ENFILE, Op::kOpenForWrite, 67},
+      {ENOSPC, Op::kOpenForWrite, 67},
+      {EDQUOT, Op::kOpenForWrite, 67},
+      {ELOOP, Op::kOpenForRead, 53},
+      {ENOSPC, Op::kWrite, 61},
+      {EFBIG, Op::kWrite, 61},
+      {EDQUOT, Op::kClose, 61},
+      {EIO, Op::kOpenForRead, 57},
+      {EIO, Op::kRead, 57},
+      {EIO, Op::kClose, 57},
+      {EINTR, Op::kRead, 57},
+      {EBADF, Op::kWrite, 57},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.error) + " in operation " +
+                 std::to_string(static_cast<int>(c.operation)));
+    EXPECT_EQ(static_cast<int>(failure_for_host_error(c.error, c.operation)), c.failure);
+  }
+}
+
+}  // namespace
+}  // namespace novrak
