@@ -1,13 +1,14 @@
 #!/bin/sh
 # Builds the Debian package with cpack, unpacks it into a temporary root and
-# checks that the program and its manual page are there and that the unpacked
-# program does the example board's run.
+# checks that the program is there stripped, the manual page compressed and
+# the copyright file present, that lintian (when installed) finds no error,
+# and that the unpacked program does the example board's run.
 # Usage: package_test.sh NOVRAK SOURCE_DIR BUILD_DIR
 set -eu
 source_dir=$2
 build_dir=$3
 
-for tool in cpack dpkg-deb; do
+for tool in cpack dpkg-deb readelf gzip; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "skipped: $tool is not installed"
     exit 77
@@ -54,9 +55,42 @@ if [ ! -x "$novrak" ]; then
   dpkg-deb -c "$deb"
   exit 1
 fi
-if ! cmp "$source_dir/novrak.1" "$root/usr/share/man/man1/novrak.1"; then
-  echo "usr/share/man/man1/novrak.1 is missing from the package or differs from novrak.1"
+# A stripped program has neither a symbol table nor debugging sections.
+if readelf -S --wide "$novrak" | grep -q -e '\.symtab' -e '\.debug_'; then
+  echo "usr/bin/novrak is not stripped; its sections:"
+  readelf -S --wide "$novrak"
   failed=1
+fi
+man_page=$root/usr/share/man/man1/novrak.1.gz
+if [ ! -f "$man_page" ] || ! gzip -dc "$man_page" | cmp -s - "$source_dir/novrak.1"; then
+  echo "usr/share/man/man1/novrak.1.gz is missing from the package or does not hold novrak.1"
+  failed=1
+fi
+if [ -e "$root/usr/share/man/man1/novrak.1" ]; then
+  echo "the package also holds an uncompressed usr/share/man/man1/novrak.1"
+  failed=1
+fi
+copyright=$root/usr/share/doc/novrak/copyright
+if [ ! -f "$copyright" ]; then
+  echo "usr/share/doc/novrak/copyright is missing from the package"
+  failed=1
+elif ! head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  ! grep -q '^Copyright: 2026 The NOVRAK authors$' "$copyright" ||
+  ! grep -q '^ Permission is hereby granted' "$copyright"; then
+  echo "usr/share/doc/novrak/copyright is not the licence in Debian's copyright format:"
+  cat "$copyright"
+  failed=1
+fi
+
+if command -v lintian >/dev/null 2>&1; then
+  lintian "$deb" >"$work/lintian.txt" 2>&1 || true
+  if grep -q '^E:' "$work/lintian.txt"; then
+    echo "lintian reports errors:"
+    cat "$work/lintian.txt"
+    failed=1
+  fi
+else
+  echo "lintian is not installed: the package is not linted"
 fi
 
 version=$("$novrak" --version)

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
@@ -25,6 +24,7 @@ constexpr std::string_view kConfiguration =
 constexpr const char* kConfigurationFile = "tmux.conf";
 constexpr const char* kScriptFile = "window.sh";
 constexpr const char* kStatusFile = "status";
+constexpr const char* kSocketFile = "tmux.sock";
 
 std::string find_tmux() {
   const char* path = std::getenv("PATH");
@@ -46,8 +46,6 @@ std::string trim_right(std::string row) {
 bool TmuxSession::available() { return !find_tmux().empty(); }
 
 TmuxSession::TmuxSession(const std::string& command, int width, int height) {
-  static std::atomic<int> sessions{0};
-  socket_ = "novrak-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions++);
   write_file(directory_.file(kConfigurationFile), kConfiguration);
   // The window's shell waits for the command itself and keeps the window
   // open: tmux's own notice of an ended command would scroll the window.
@@ -65,7 +63,7 @@ std::string TmuxSession::tmux(const std::vector<std::string>& arguments) const {
   std::vector<std::string> all = {"-u",           "TMUX",
                                   "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
                                   find_tmux(),    "-u",
-                                  "-L",           socket_,
+                                  "-S",           directory_.file(kSocketFile),
                                   "-f",           directory_.file(kConfigurationFile)};
   all.insert(all.end(), arguments.begin(), arguments.end());
   ProcessOptions options;

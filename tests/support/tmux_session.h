@@ -1,8 +1,10 @@
-// A real terminal for tests: a private tmux server (its own socket, no user
-// configuration, no status line) with one window running a command. Keys are
-// sent with send-keys and the screen is read with capture-pane; tests poll
-// for the screen they expect until a deadline instead of sleeping. The window
-// stays open after the command, showing what it left.
+// A real terminal for tests: a private tmux server (its socket in the
+// session's own temporary directory, so nothing is left in tmux's socket
+// directory; no user configuration, no status line) with one window running
+// a command. Keys are sent with send-keys and the screen is read with
+// capture-pane; tests poll for the screen they expect until a deadline
+// instead of sleeping. The window stays open after the command, showing what
+// it left.
 #pragma once
 
 #include <functional>
@@ -23,7 +25,7 @@ class TmuxSession {
   // Starts the server and a width x height window running `command` through
   // /bin/sh, with TERM=xterm-256color and LANG=C.UTF-8.
   explicit TmuxSession(const std::string& command, int width = 80, int height = 25);
-  ~TmuxSession();  // kills the server
+  ~TmuxSession();  // kills the server and removes its directory
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -57,7 +59,6 @@ class TmuxSession {
   std::string tmux(const std::vector<std::string>& arguments) const;
 
   ScopedTempDir directory_;
-  std::string socket_;
   std::vector<std::string> last_screen_;
 };
 
