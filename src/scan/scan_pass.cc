@@ -1,6 +1,5 @@
 #include "scan/scan_pass.h"
 
-#include <memory>
 #include <string>
 
 #include "failure/failure.h"
@@ -55,27 +54,6 @@ int progress_column(Console& console) {
   end_run(ExitStatus::kFailure);
 }
 
-// Notes, for each plain line of a block read ahead, whether it is an entry
-// and the code of its key: the work on the lines that does not depend on
-// the index, done on the reading threads.
-class EntryNoter final : public LineNoter {
- public:
-  static constexpr std::uint32_t kEntry = 1u << 16;  // with the code in the low bits
-
-  explicit EntryNoter(std::int16_t start_column) : start_column_(start_column) {}
-
-  void note_lines(const char* bytes, NotedLine* lines, std::size_t count) const override {
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto entry =
-          recognize_entry(std::string_view(bytes + lines[i].start, lines[i].length), start_column_);
-      lines[i].note = entry ? kEntry | compute_key_code(entry->key) : 0;
-    }
-  }
-
- private:
-  std::int16_t start_column_;
-};
-
 }  // namespace
 
 void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanPass& pass,
@@ -92,11 +70,10 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
       Trap::kScan,
       [&] {
         LineReader& list = files.reader(kInputChannel);
-        list.note_lines_with(std::make_unique<EntryNoter>(pass.start_column));
         LineCounter counter = console.line_counter(column);
         // An entry whose name the index does not know yet.
-        const auto take_new_entry = [&](KeyCode code, std::string_view cut) {
-          index.add_key(code);
+        const auto take_new_entry = [&](const NameKey& key, std::string_view cut) {
+          index.add_key(key);
           if (pass.mode == ScanMode::kIndexing) return;
           total_new_entries = wrapping_add(total_new_entries, 1);
           std::string_view out = cut;
@@ -121,28 +98,12 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
             take_break_path(console);
           }
           set_step_label(step::kScanBody);
-          // Lines noted ahead come with their verdict; the others are
-          // recognized here.
-          if (const auto noted = list.take_noted_lines(); !noted.empty()) {
-            for (const NotedLine& line : noted) {
-              counter.count_line();
-              if ((line.note & EntryNoter::kEntry) == 0) continue;
-              const KeyCode code = static_cast<KeyCode>(line.note);
-              if (index.find_key(code)) continue;
-              take_new_entry(code, cut_line(list.noted_line(line), pass.start_column));
-            }
-            // Shown while the reading threads work on the next blocks,
-            // rather than all at the end of the list.
-            counter.show();
-            continue;
-          }
           const std::string_view line = list.read_line();
           counter.count_line();
           const auto entry = recognize_entry(line, pass.start_column);
           if (!entry) continue;
-          const KeyCode code = compute_key_code(entry->key);
-          if (index.find_key(code)) continue;
-          take_new_entry(code, entry->cut_line);
+          if (index.find_key(entry->key)) continue;
+          take_new_entry(entry->key, entry->cut_line);
         }
       },
       [&](const Failure& failure) { report_scan_failure(console, pass, failure); });
