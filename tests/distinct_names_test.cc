@@ -2,8 +2,11 @@
 // holds 1,048,576 distinct names before a new one ends the run with error 14.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 
+#include "list_model.h"
 #include "novrak_run.h"
 
 namespace novrak::testing {
@@ -57,10 +60,13 @@ TEST_F(DistinctNames, AMasterListOf20000NamesAndOneMore) {
 
 TEST_F(DistinctNames, TheNameAfterTheCapacityEndsTheRunWithError14) {
   constexpr int kCapacity = 1048576;
-  put("NOVRAK.CFG", "/ADDLIST=BBS1.LST\n");
-  put_bytes("UPLOADS.DIR", numbered_list(0, kCapacity));
-  // Names the index holds, then the first it has no room for.
-  put_bytes("BBS1.LST", numbered_list(kCapacity - 2, 3));
+  const std::map<std::string, std::string> files = {
+      {"NOVRAK.CFG", "/ADDLIST=BBS1.LST\r\n"},
+      {"UPLOADS.DIR", numbered_list(0, kCapacity)},
+      // Names the index holds, then the first it has no room for.
+      {"BBS1.LST", numbered_list(kCapacity - 2, 3)},
+  };
+  for (const auto& [name, bytes] : files) put_bytes(name, bytes);
   const ProcessResult result = run({"/B"});
   const std::size_t list = result.output.find("Processing BBS list BBS1.LST");
   ASSERT_NE(list, std::string::npos) << result.output.substr(0, 2000);
@@ -69,6 +75,14 @@ TEST_F(DistinctNames, TheNameAfterTheCapacityEndsTheRunWithError14) {
             "Aborting...\r\n");
   EXPECT_EQ(file("NEWFILES.DIR"), "");
   EXPECT_EQ(result.exit_status, 1);
+
+  const model::RunOutcome expected =
+      model::run("NOVRAK.CFG", files.at("NOVRAK.CFG"), [&](const std::string& name) {
+        const auto it = files.find(name);
+        return it == files.end() ? std::nullopt : std::optional<std::string>(it->second);
+      });
+  EXPECT_TRUE(expected.console == result.output) << "the model's console differs";
+  EXPECT_EQ(expected.exit_status, 1);
 }
 
 }  // namespace

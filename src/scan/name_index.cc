@@ -11,6 +11,8 @@ namespace {
 // Room for the names of a small board without growing.
 constexpr std::size_t kInitialSlots = 1024;
 
+constexpr NameKey kFree{};
+
 std::uint64_t random_seed() {
   std::random_device source;
   return std::uint64_t{source()} << 32 | source();
@@ -28,30 +30,33 @@ std::uint64_t next_seed_word(std::uint64_t& state) {
 
 NameIndex::NameIndex() : NameIndex(random_seed()) {}
 
-NameIndex::NameIndex(std::uint64_t seed)
-    : slots_(kInitialSlots, Slot{0, 0, kEmpty}), mask_(kInitialSlots - 1) {
+NameIndex::NameIndex(std::uint64_t seed) : slots_(kInitialSlots, kFree), mask_(kInitialSlots - 1) {
   for (std::uint64_t& word : seed_) word = next_seed_word(seed);
 }
 
 void NameIndex::add_key(const NameKey& key) {
   if (size_ >= kCapacity) raise_failure(FailureCode::kOutOfStringSpace);
+  ++size_;
+  if (words_of(key.bytes.data()).empty()) {
+    holds_empty_ = true;
+    return;
+  }
   // At most three slots in four are taken, so probes stay short.
-  if (4 * (size_ + 1) > 3 * slots_.size()) {
-    std::vector<Slot> old(slots_.size() * 2, Slot{0, 0, kEmpty});
+  if (4 * size_ > 3 * slots_.size()) {
+    std::vector<NameKey> old(slots_.size() * 2, kFree);
     std::swap(old, slots_);
     mask_ = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.hash != kEmpty) place(slot);
+    for (const NameKey& slot : old) {
+      if (!words_of(slot.bytes.data()).empty()) place(slot);
     }
   }
-  place(slot_of(key));
-  ++size_;
+  place(key);
 }
 
-void NameIndex::place(const Slot& slot) {
-  std::size_t at = slot.hash & mask_;
-  while (slots_[at].hash != kEmpty) at = (at + 1) & mask_;
-  slots_[at] = slot;
+void NameIndex::place(const NameKey& key) {
+  std::size_t at = slot_of(words_of(key.bytes.data()));
+  while (!words_of(slots_[at].bytes.data()).empty()) at = (at + 1) & mask_;
+  slots_[at] = key;
 }
 
 }  // namespace novrak

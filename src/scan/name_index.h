@@ -24,11 +24,12 @@ class NameIndex {
 
   // Inline: it is called for every entry read.
   bool find_key(const NameKey& key) const {
-    const Slot probe = slot_of(key);
-    for (std::size_t at = probe.hash & mask_;; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.hash == probe.hash && slot.low == probe.low && slot.high == probe.high) return true;
-      if (slot.hash == kEmpty) return false;
+    const Words words = words_of(key.bytes.data());
+    if (words.empty()) return holds_empty_;
+    for (std::size_t at = slot_of(words);; at = (at + 1) & mask_) {
+      const Words slot = words_of(slots_[at].bytes.data());
+      if (slot == words) return true;
+      if (slot.empty()) return false;
     }
   }
   // Adds a key that find_key does not know. Fails with 14 when the index
@@ -38,13 +39,19 @@ class NameIndex {
   std::size_t size() const { return size_; }
 
  private:
-  // The key's bytes and its hash; a hash of kEmpty marks a free slot.
-  struct Slot {
+  // A key as two words. A free slot holds the key of twelve zero bytes,
+  // which the index keeps apart, in holds_empty_.
+  struct Words {
     std::uint64_t low;
     std::uint32_t high;
-    std::uint32_t hash;
+
+    bool empty() const { return (low | high) == 0; }
+    bool operator==(const Words&) const = default;
   };
-  static constexpr std::uint32_t kEmpty = 0;
+
+  static Words words_of(const char* bytes) {
+    return {load_bytes<std::uint64_t>(bytes), load_bytes<std::uint32_t>(bytes + 8)};
+  }
 
   // The two halves of the full product, folded: every input bit reaches
   // many output bits.
@@ -54,22 +61,19 @@ class NameIndex {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
   }
 
-  Slot slot_of(const NameKey& key) const {
-    Slot slot;
-    slot.low = load_bytes<std::uint64_t>(key.bytes.data());
-    slot.high = load_bytes<std::uint32_t>(key.bytes.data() + 8);
-    const std::uint64_t hash =
-        mix(mix(slot.low ^ seed_[0], slot.high ^ seed_[1]) ^ seed_[2], 0x9E3779B97F4A7C15);
-    slot.hash = static_cast<std::uint32_t>(hash) | (static_cast<std::uint32_t>(hash) == kEmpty);
-    return slot;
+  // The first slot to probe for a key.
+  std::size_t slot_of(const Words& words) const {
+    const std::uint64_t hash = mix(words.low ^ seed_[0], words.high ^ seed_[1]);
+    return static_cast<std::size_t>(mix(hash ^ seed_[2], 0x9E3779B97F4A7C15)) & mask_;
   }
 
-  void place(const Slot& slot);
+  void place(const NameKey& key);
 
   std::uint64_t seed_[3];
-  std::vector<Slot> slots_;
+  std::vector<NameKey> slots_;
   std::size_t mask_;
   std::size_t size_ = 0;
+  bool holds_empty_ = false;
 };
 
 }  // namespace novrak

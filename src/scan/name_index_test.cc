@@ -62,6 +62,22 @@ TEST(NameIndexTest, EveryByteOfTheKeyCounts) {
   }
 }
 
+// Twelve zero bytes are what a free slot holds; as a key they are a name
+// like any other.
+TEST(NameIndexTest, TheKeyOfZeroBytesIsANameToo) {
+  NameIndex index(3);
+  const NameKey zero{};
+  NameKey one{};
+  one.bytes[11] = 1;
+  EXPECT_FALSE(index.find_key(zero));
+  index.add_key(one);
+  EXPECT_FALSE(index.find_key(zero));
+  index.add_key(zero);
+  EXPECT_TRUE(index.find_key(zero));
+  EXPECT_TRUE(index.find_key(one));
+  EXPECT_EQ(index.size(), 2u);
+}
+
 // Random keys, many of them alike in most bytes, against a plain set, across
 // the growth from the first table on.
 TEST(NameIndexTest, AgreesWithASetWhileGrowing) {
