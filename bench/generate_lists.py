@@ -20,9 +20,9 @@ import os
 import random
 import sys
 
-# The index holds at most this many distinct key codes; a run that meets more
+# The index holds at most this many distinct names; a run that meets more
 # ends with error 14.
-INDEX_CAPACITY = 14617
+INDEX_CAPACITY = 1048576
 
 EXTENSIONS = ["ZIP"] * 8 + ["ARJ"] * 3 + ["LZH"] * 2 + [
     "EXE", "COM", "TXT", "DOC", "GIF", "ARC", "ZOO", "PAK", "LHA", "SDN", "",

@@ -1,4 +1,4 @@
-// compute_key_code and the NameIndex: lookups at the size of a big run and
+// The NameIndex: lookups at the size of a big run and at its capacity, and
 // filling an index from empty.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@ namespace {
 // The distinct names of a big run: master list and BBS lists together.
 constexpr std::size_t kRunNames = 12000;
 
+// Distinct names of 3 to 8 letters with the extension ZIP.
 std::vector<NameKey> make_keys(std::size_t count, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<NameKey> keys(count);
@@ -28,59 +29,47 @@ std::vector<NameKey> make_keys(std::size_t count, std::uint32_t seed) {
   return keys;
 }
 
-std::vector<KeyCode> codes_of(const std::vector<NameKey>& keys) {
-  std::vector<KeyCode> codes;
-  codes.reserve(keys.size());
-  for (const auto& key : keys) codes.push_back(compute_key_code(key));
-  return codes;
-}
-
-void BM_ComputeKeyCode(benchmark::State& state) {
-  const auto keys = make_keys(4096, 1);
-  for (auto _ : state) {
-    for (const auto& key : keys) benchmark::DoNotOptimize(compute_key_code(key));
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keys.size()));
-}
-BENCHMARK(BM_ComputeKeyCode);
-
-// Lookups in an index of kRunNames codes; the argument is the share of
-// lookups (in percent) that find their code, as most entries of a BBS list do.
+// Lookups in an index of range(1) names; range(0) is the share of lookups
+// (in percent) that find their name, as most entries of a BBS list do.
 void BM_FindKey(benchmark::State& state) {
-  const auto stored = codes_of(make_keys(kRunNames, 2));
+  const auto stored = make_keys(static_cast<std::size_t>(state.range(1)), 2);
   NameIndex index;
-  for (KeyCode code : stored) {
-    if (!index.find_key(code)) index.add_key(code);
+  for (const NameKey& key : stored) {
+    if (!index.find_key(key)) index.add_key(key);
   }
-  const auto absent = codes_of(make_keys(4096, 3));
+  const auto absent = make_keys(4096, 3);
   std::mt19937 random(4);
-  std::vector<KeyCode> lookups;
+  std::vector<NameKey> lookups;
   for (std::size_t i = 0; i < 4096; ++i) {
     const bool hit = static_cast<long>(random() % 100) < state.range(0);
     lookups.push_back(hit ? stored[random() % stored.size()] : absent[i]);
   }
   std::size_t found = 0;
   for (auto _ : state) {
-    for (KeyCode code : lookups) found += index.find_key(code);
+    for (const NameKey& key : lookups) found += index.find_key(key);
   }
   benchmark::DoNotOptimize(found);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lookups.size()));
 }
-BENCHMARK(BM_FindKey)->Arg(90)->Arg(0);
+BENCHMARK(BM_FindKey)
+    ->Args({90, kRunNames})
+    ->Args({0, kRunNames})
+    ->Args({90, NameIndex::kCapacity})
+    ->Args({0, NameIndex::kCapacity});
 
 // A whole run's worth of new names: find_key, then add_key, from empty.
 void BM_FillIndex(benchmark::State& state) {
-  const auto codes = codes_of(make_keys(kRunNames, 5));
+  const auto keys = make_keys(static_cast<std::size_t>(state.range(0)), 5);
   for (auto _ : state) {
     NameIndex index;
-    for (KeyCode code : codes) {
-      if (!index.find_key(code)) index.add_key(code);
+    for (const NameKey& key : keys) {
+      if (!index.find_key(key)) index.add_key(key);
     }
     benchmark::DoNotOptimize(index.size());
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * codes.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * keys.size()));
 }
-BENCHMARK(BM_FillIndex);
+BENCHMARK(BM_FillIndex)->Arg(kRunNames)->Arg(NameIndex::kCapacity);
 
 }  // namespace
 }  // namespace novrak

@@ -83,11 +83,8 @@ void BM_ReadAndRecognize(benchmark::State& state) {
     while (!files.end_of_file(1)) {
       const auto entry = recognize_entry(files.read_line(1), 1);
       if (!entry) continue;
-      const KeyCode code = compute_key_code(entry->key);
-      if (index.find_key(code)) continue;
-      // The file holds more distinct names than a run may; stop adding at the
-      // capacity so the pass reads to the end.
-      if (index.size() < NameIndex::kCapacity) index.add_key(code);
+      if (index.find_key(entry->key)) continue;
+      index.add_key(entry->key);
       ++new_names;
     }
     files.close_channel(1);

@@ -8,7 +8,6 @@
 #include <map>
 #include <random>
 #include <sstream>
-#include <unordered_map>
 
 #include "list_model.h"
 #include "novrak_run.h"
@@ -80,24 +79,13 @@ TEST(DifferentialModel, RecognitionExamples) {
   EXPECT_EQ(m::recognize_entry("  FOO      ZIP", 3)->cut_line, "FOO      ZIP");
 }
 
-TEST(DifferentialModel, KeyCodesAndTheIndex) {
-  EXPECT_EQ(m::compute_key_code("123456789"), 0x31C3);
-  EXPECT_EQ(m::compute_key_code("GAME993.ZIP "), m::compute_key_code("TOOL040.ZIP "));
-  EXPECT_NE(m::compute_key_code("FOO.ZIP     "), m::compute_key_code("FOO.ZIP.    "));
-
+TEST(DifferentialModel, TheIndexHoldsWholeKeys) {
   m::NameIndex index;
-  EXPECT_FALSE(index.find_key(0));
-  const std::uint16_t first = m::compute_key_code("GAME009.ZIP ");
-  const std::uint16_t second = m::compute_key_code("GAME010.ZIP ");
-  index.add_key(first);
-  index.add_key(second);
-  EXPECT_EQ(index.bytes().size(), 4u);
-  EXPECT_EQ(static_cast<unsigned char>(index.bytes()[0]), first & 0xFF);
-  const std::uint16_t straddle = m::compute_key_code("TEXT120.ZIP ");
-  EXPECT_EQ(straddle, (first >> 8) | ((second & 0xFF) << 8));
-  EXPECT_FALSE(index.find_key(straddle));
-  EXPECT_TRUE(index.find_key(first));
-  EXPECT_TRUE(index.find_key(second));
+  EXPECT_FALSE(index.find_key("GAME993.ZIP "));
+  EXPECT_TRUE(index.add_key("GAME993.ZIP "));
+  EXPECT_TRUE(index.find_key("GAME993.ZIP "));
+  EXPECT_FALSE(index.find_key("TOOL040.ZIP "));
+  EXPECT_FALSE(index.find_key("GAME993.ZIP."));
 }
 
 TEST(DifferentialModel, ReadingTable) {
@@ -285,21 +273,6 @@ bool agree(const RunCase& c, const std::string& label, Compare compare = Compare
 // ---------------------------------------------------------------------------
 // The generator.
 
-// Names whose key codes are known, for collisions and for codes that straddle
-// two stored codes: 'Nddddd.ZIP' for every five-digit number.
-const std::unordered_map<std::uint16_t, std::string>& names_by_code() {
-  static const auto* table = [] {
-    auto* t = new std::unordered_map<std::uint16_t, std::string>;
-    char name[] = "N00000.ZIP  ";
-    for (int n = 0; n < 100000; ++n) {
-      for (int i = 5, v = n; i >= 1; --i, v /= 10) name[i] = static_cast<char>('0' + v % 10);
-      t->emplace(m::compute_key_code(name), std::string(name, 10));
-    }
-    return t;
-  }();
-  return *table;
-}
-
 struct ListFile {
   std::string host;
   std::vector<std::string> spellings;  // names that reach it
@@ -384,36 +357,21 @@ class Generator {
         break;
     }
     c.names["UPLOADS.DIR"] = "UPLOADS.DIR";
-    c.files[master_host] = make_list(master_start, {});
+    c.files[master_host] = make_list(master_start, {"GAME993.ZIP "});
 
-    // Codes the master list stores, in order, for collisions and straddles.
-    std::vector<std::uint16_t> master_codes;
-    {
-      m::NameIndex index;
-      for (const auto& line : m::read_lines(c.files[master_host])) {
-        const auto entry = m::recognize_entry(line, master_start);
-        if (!entry) continue;
-        const std::uint16_t code = m::compute_key_code(entry->name_key);
-        if (index.find_key(code)) continue;
-        index.add_key(code);
-        master_codes.push_back(code);
-      }
+    // The master's keys again, and keys one byte away from them, which are
+    // new names. TOOL040.ZIP shares its 16-bit CRC with GAME993.ZIP.
+    std::vector<std::string> crafted = {"TOOL040.ZIP "};
+    for (const auto& line : m::read_lines(c.files[master_host])) {
+      const auto entry = m::recognize_entry(line, master_start);
+      if (!entry) continue;
+      crafted.push_back(entry->name_key);
+      std::string near = entry->name_key;
+      std::size_t at = static_cast<std::size_t>(between(0, 11));
+      if (near[at] == '.') at = 0;
+      near[at] = near[at] == 'Q' ? 'R' : 'Q';
+      crafted.push_back(near);
     }
-    std::vector<std::string> crafted;
-    for (std::size_t i = 0; i < master_codes.size(); ++i) {
-      const std::uint16_t same = master_codes[i];
-      if (auto it = names_by_code().find(same); it != names_by_code().end()) {
-        crafted.push_back(it->second);
-      }
-      if (i + 1 < master_codes.size()) {
-        const std::uint16_t straddle = static_cast<std::uint16_t>(
-            (master_codes[i] >> 8) | ((master_codes[i + 1] & 0xFF) << 8));
-        if (auto it = names_by_code().find(straddle); it != names_by_code().end()) {
-          crafted.push_back(it->second);
-        }
-      }
-    }
-
     for (std::size_t i = 0; i < list_files().size(); ++i) {
       const ListFile& file = list_files()[i];
       for (const auto& spelling : file.spellings) c.names[m::upper_case(spelling)] = file.host;
@@ -618,15 +576,11 @@ class Generator {
     return s;
   }
 
-  std::string crafted_entry(const std::string& name) {
-    switch (between(0, 2)) {
-      case 0:
-        return name;
-      case 1:
-        return name.substr(0, 6) + "   " + name.substr(7) + details();
-      default:
-        return name + details();
-    }
+  // An entry of a 12-byte key: the key alone, its blanks at the end dropped,
+  // or the whole key followed by details.
+  std::string crafted_entry(const std::string& key) {
+    if (chance(50)) return m::strip_trailing(key, ' ');
+    return key + details();
   }
 
   std::string other_line() {
@@ -772,7 +726,7 @@ RunCase plain_case(std::map<std::string, std::string> files) {
   return c;
 }
 
-// Cases where a plain lookup and a faster one part easily, each also checked
+// Cases where a plain lookup and a faster one may part, each also checked
 // against the outcome the rules give.
 TEST(Differential, NamedCasesAgreeWithTheModel) {
   const struct {
@@ -780,19 +734,13 @@ TEST(Differential, NamedCasesAgreeWithTheModel) {
     std::map<std::string, std::string> files;
     const char* new_files;
   } cases[] = {
-      // TEXT120.ZIP's stored code is the high byte of GAME009.ZIP's code and
-      // the low byte of GAME010.ZIP's: a match across two codes is no match.
-      {"straddling codes",
-       {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
-        {"UPLOADS.DIR", "GAME009.ZIP\r\nGAME010.ZIP\r\n"},
-        {"L.LST", "TEXT120.ZIP\r\nGAME010.ZIP\r\n"}},
-       "TEXT120.ZIP\r\n"},
-      // Names are told apart by their codes only.
-      {"one code for two names",
+      // Names are compared whole: TOOL040.ZIP shares GAME993.ZIP's 16-bit
+      // CRC, GAME993.ZIQ all but its last byte.
+      {"names compared whole",
        {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
         {"UPLOADS.DIR", "GAME993.ZIP\r\n"},
-        {"L.LST", "TOOL040.ZIP\r\nTOOL041.ZIP\r\n"}},
-       "TOOL041.ZIP\r\n"},
+        {"L.LST", "TOOL040.ZIP\r\nGAME993.ZIQ\r\nGAME993.ZIP\r\nTOOL040.ZIP\r\n"}},
+       "TOOL040.ZIP\r\nGAME993.ZIQ\r\n"},
       // A short dotted name keeps its field, so both layouts give one key;
       // text one blank after the name belongs to the key.
       {"short dotted names in both layouts",

@@ -195,19 +195,6 @@ TEST_F(Endings, OverlongLineEndsTheRunKeepingEarlierOutput) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
-TEST_F(Endings, TooManyDistinctNamesInTheMasterList) {
-  put("NOVRAK.CFG", "");
-  std::string master;
-  for (int i = 0; i < 20000; ++i) master += "F" + std::to_string(i) + ".ZIP\n";
-  put("UPLOADS.DIR", master);
-  put_bytes("NEWFILES.DIR", "old");
-  const ProcessResult result = run({"/B"});
-  EXPECT_NE(result.output.find("Error  14  while reading UPLOADS.DIR\r\nAborting...\r\n"),
-            std::string::npos);
-  EXPECT_EQ(file("NEWFILES.DIR"), "old");
-  EXPECT_EQ(result.exit_status, 1);
-}
-
 // Entries of 50 characters: 52 bytes each with CR LF.
 std::string numbered_entries(int count) {
   std::string list;

@@ -147,33 +147,10 @@ std::optional<ListEntry> recognize_entry(std::string_view line, int start_column
   return ListEntry{cut, field};
 }
 
-std::uint16_t compute_key_code(std::string_view bytes) {
-  std::uint16_t crc = 0;
-  for (unsigned char byte : bytes) {
-    crc ^= static_cast<std::uint16_t>(byte << 8);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021)
-                           : static_cast<std::uint16_t>(crc << 1);
-    }
-  }
-  return crc;
-}
-
-bool NameIndex::find_key(std::uint16_t code) const {
-  const std::string stored{static_cast<char>(code & 0xFF), static_cast<char>(code >> 8)};
-  std::size_t start = 1;
-  for (;;) {
-    const std::size_t found = bytes_.find(stored, start - 1);
-    if (found == std::string::npos) return false;
-    const std::size_t position = found + 1;
-    if (position % 2 == 1) return true;
-    start = position + 1;
-  }
-}
-
-void NameIndex::add_key(std::uint16_t code) {
-  bytes_ += static_cast<char>(code & 0xFF);
-  bytes_ += static_cast<char>(code >> 8);
+bool NameIndex::add_key(const std::string& key) {
+  if (keys_.size() == kCapacity) return false;
+  keys_.insert(key);
+  return true;
 }
 
 std::string upper_case(std::string text) {
@@ -287,8 +264,10 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
   std::string new_files;
   std::int64_t total = 0;
   // One pass; a present code only in comparing mode.
-  auto scan = [&](const std::string& bytes, int start_column, bool comparing,
-                  const std::string& code) {
+  // Thrown by a pass whose new name finds the index full, after the message.
+  struct IndexFull {};
+  auto scan = [&](const std::string& bytes, const std::string& name, int start_column,
+                  bool comparing, const std::string& code) {
     const std::int64_t count_at_start = total;
     std::int64_t line_counter = 0;
     const int category_end = static_cast<int>(code.size()) + settings.category_column - 1;
@@ -297,9 +276,15 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       console.put_number(line_counter);
       const std::optional<ListEntry> entry = recognize_entry(line, start_column);
       if (!entry) continue;
-      const std::uint16_t key = compute_key_code(entry->name_key);
-      if (index.find_key(key)) continue;
-      index.add_key(key);
+      if (index.find_key(entry->name_key)) continue;
+      if (!index.add_key(entry->name_key)) {
+        console.put_text("Error ");
+        console.put_number(14);
+        console.put_text(" while reading ");
+        console.put_line(name);
+        console.put_line("Aborting...");
+        throw IndexFull{};
+      }
       if (!comparing) continue;
       ++total;
       std::string written = entry->cut_line;
@@ -322,7 +307,13 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
   console.put_line("");
   console.put_text("Indexing ");
   console.put_text(settings.master);
-  scan(*master, settings.master_start_column, false, "");
+  try {
+    scan(*master, settings.master, settings.master_start_column, false, "");
+  } catch (const IndexFull&) {
+    outcome.console = console.out();
+    outcome.exit_status = 1;
+    return outcome;
+  }
 
   for (std::size_t i = 1; i < settings.lists.size(); ++i) {
     const ListSlot& list = settings.lists[i];
@@ -339,7 +330,12 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       new_files += " " + list.header + "\r\n";
       code = category_code(list.header, settings.category_column);
     }
-    scan(*bytes, list.start_column, true, code);
+    try {
+      scan(*bytes, list.path, list.start_column, true, code);
+    } catch (const IndexFull&) {
+      outcome.exit_status = 1;
+      break;
+    }
   }
 
   outcome.console = console.out();

@@ -1,7 +1,7 @@
 // A deliberately plain model of a whole stream-mode run, written from the
 // rules alone and sharing no code with the program: line reading, entry
-// recognition, the key code, the name index as a literal byte string with its
-// odd-position search, headers, category codes and the configuration file.
+// recognition, the name index as a set of whole keys, headers, category codes
+// and the configuration file.
 // It promises the bytes of NEWFILES.DIR and of standard output for runs with
 // /B, plain decimal settings and files that open or are missing.
 #pragma once
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,19 +28,17 @@ struct ListEntry {
 // The accepted entry of a list line, or std::nullopt when it is rejected.
 std::optional<ListEntry> recognize_entry(std::string_view line, int start_column);
 
-// CRC-16/XMODEM of the bytes, computed bit by bit.
-std::uint16_t compute_key_code(std::string_view bytes);
-
-// The index as the byte string of stored codes, low byte first, searched from
-// its start for every lookup.
+// The names seen, as whole 12-byte keys. add_key returns false, adding
+// nothing, when the index already holds kCapacity names.
 class NameIndex {
  public:
-  bool find_key(std::uint16_t code) const;
-  void add_key(std::uint16_t code);
-  const std::string& bytes() const { return bytes_; }
+  static constexpr std::size_t kCapacity = 1048576;
+
+  bool find_key(const std::string& key) const { return keys_.count(key) != 0; }
+  bool add_key(const std::string& key);
 
  private:
-  std::string bytes_;
+  std::set<std::string> keys_;
 };
 
 std::string upper_case(std::string text);
@@ -70,7 +69,8 @@ Settings read_configuration(std::string_view bytes);
 struct RunOutcome {
   std::string console;                   // standard output
   std::optional<std::string> new_files;  // std::nullopt: never created
-  int exit_status = 0;                   // 1 when a trap ends the run
+  int exit_status = 0;                   // 1 when the master list is missing or
+                                         // the index overflows
   // One per configured list: its count of new entries, std::nullopt when the
   // list was skipped.
   std::vector<std::optional<std::int64_t>> new_counts;

@@ -120,17 +120,19 @@ TEST_F(MainJob, CategoryCodeColumns) {
 TEST_F(MainJob, NamesSeenBeforeAreOld) {
   put("NOVRAK.CFG",
       "/ADDLIST=ONE.LST\n/HEADER=ONE\n/ADDLIST=TWO.LST\n/ADDLIST=ONE.LST\n/HEADER=AGAIN\n");
-  // GAME993.ZIP and TOOL040.ZIP share a name code: the second counts as seen.
+  // A name is old once any earlier line of the run gave it, in the master
+  // list or in a list; TOOL040.ZIP is a name of its own.
   put("UPLOADS.DIR", "GAME993.ZIP\nGAME993.ZIP\n");
   put("ONE.LST", "TOOL040.ZIP\nFIRST.ZIP\nFIRST.ZIP\nBOTH.ZIP\n");
   put("TWO.LST", "BOTH.ZIP\nSECOND.ZIP\nFIRST.ZIP\n");
   const ProcessResult result = run({"/B"});
-  EXPECT_EQ(file("NEWFILES.DIR"), " ONE\r\nFIRST.ZIP\r\nBOTH.ZIP\r\nSECOND.ZIP\r\n AGAIN\r\n");
+  EXPECT_EQ(file("NEWFILES.DIR"),
+            " ONE\r\nTOOL040.ZIP\r\nFIRST.ZIP\r\nBOTH.ZIP\r\nSECOND.ZIP\r\n AGAIN\r\n");
   SummaryValues values;
   values.list_count = " 3 ";
   EXPECT_EQ(result.output, summary_text(values) +
                                "\r\nIndexing UPLOADS.DIR 1  2 \r\n"
-                               "Processing BBS list ONE.LST 1  2  3  4   # new 2 \r\n"
+                               "Processing BBS list ONE.LST 1  2  3  4   # new 3 \r\n"
                                "Processing BBS list TWO.LST 1  2  3   # new 1 \r\n"
                                "Processing BBS list ONE.LST 1  2  3  4   # new 0 \r\n");
 }

@@ -1,5 +1,6 @@
 #include "scan/name_index.h"
 
+#include <random>
 #include <utility>
 
 #include "failure/failure.h"
@@ -7,24 +8,55 @@
 namespace novrak {
 namespace {
 
-std::uint16_t crc_step(std::uint16_t crc, unsigned char byte) {
-  return static_cast<std::uint16_t>((crc << 8) ^
-                                    crc_tables::kTables[0][((crc >> 8) ^ byte) & 0xFF]);
+// Room for the names of a small board without growing.
+constexpr std::size_t kInitialSlots = 1024;
+
+constexpr NameKey kFree{};
+
+std::uint64_t random_seed() {
+  std::random_device source;
+  return std::uint64_t{source()} << 32 | source();
+}
+
+// splitmix64: spreads one seed over the words the hash is keyed with.
+std::uint64_t next_seed_word(std::uint64_t& state) {
+  std::uint64_t z = state += 0x9E3779B97F4A7C15;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+  return z ^ (z >> 31);
 }
 
 }  // namespace
 
-KeyCode crc16_xmodem(std::string_view bytes) {
-  std::uint16_t crc = 0;
-  for (unsigned char byte : bytes) crc = crc_step(crc, byte);
-  return crc;
+NameIndex::NameIndex() : NameIndex(random_seed()) {}
+
+NameIndex::NameIndex(std::uint64_t seed) : slots_(kInitialSlots, kFree), mask_(kInitialSlots - 1) {
+  for (std::uint64_t& word : seed_) word = next_seed_word(seed);
 }
 
-void NameIndex::add_key(KeyCode code) {
-  if (size() >= kCapacity) raise_failure(FailureCode::kOutOfStringSpace);
-  bytes_ += static_cast<char>(code & 0xFF);
-  bytes_ += static_cast<char>(code >> 8);
-  seen_[code >> 6] |= std::uint64_t{1} << (code & 63);
+void NameIndex::add_key(const NameKey& key) {
+  if (size_ >= kCapacity) raise_failure(FailureCode::kOutOfStringSpace);
+  ++size_;
+  if (words_of(key.bytes.data()).empty()) {
+    holds_empty_ = true;
+    return;
+  }
+  // At most three slots in four are taken, so probes stay short.
+  if (4 * size_ > 3 * slots_.size()) {
+    std::vector<NameKey> old(slots_.size() * 2, kFree);
+    std::swap(old, slots_);
+    mask_ = slots_.size() - 1;
+    for (const NameKey& slot : old) {
+      if (!words_of(slot.bytes.data()).empty()) place(slot);
+    }
+  }
+  place(key);
+}
+
+void NameIndex::place(const NameKey& key) {
+  std::size_t at = slot_of(words_of(key.bytes.data()));
+  while (!words_of(slots_[at].bytes.data()).empty()) at = (at + 1) & mask_;
+  slots_[at] = key;
 }
 
 }  // namespace novrak

@@ -1,82 +1,79 @@
-// The names seen in a run, as 16-bit KeyCodes. The index keeps the stored
-// codes (low byte first) in the order the names were first seen, and answers
-// find_key from a bitmap of all 65,536 codes in constant time.
+// The names seen in a run: a set of whole NameKeys, two keys being one name
+// exactly when their twelve bytes are equal. find_key and add_key take
+// expected constant time. The hash is keyed with a seed drawn for each index,
+// so a list cannot be made to collide in it and slow the run down.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
-#include <utility>
+#include <vector>
 
 #include "scan/name_key.h"
+#include "scan/byte_words.h"
 
 namespace novrak {
 
-// CRC-16/XMODEM of a NameKey: polynomial 0x1021, initial value 0, no
-// reflection, no final XOR.
-using KeyCode = std::uint16_t;
-
-namespace crc_tables {
-
-using Table = std::array<std::uint16_t, 256>;
-
-// kTables[k][x]: the CRC register after byte x followed by k zero bytes.
-// The CRC is linear and starts from zero, so a 12-byte key's CRC is the XOR
-// of one entry per byte: twelve independent lookups instead of a chain.
-constexpr std::array<Table, kNameKeyLength> make_tables() {
-  std::array<Table, kNameKeyLength> tables{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    std::uint16_t crc = static_cast<std::uint16_t>(byte << 8);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-    }
-    tables[0][byte] = crc;
-  }
-  for (std::size_t k = 1; k < kNameKeyLength; ++k) {
-    for (unsigned byte = 0; byte < 256; ++byte) {
-      const std::uint16_t previous = tables[k - 1][byte];
-      tables[k][byte] = static_cast<std::uint16_t>((previous << 8) ^ tables[0][previous >> 8]);
-    }
-  }
-  return tables;
-}
-
-inline constexpr std::array<Table, kNameKeyLength> kTables = make_tables();
-
-// The XOR of one table entry per key byte, written out in full.
-template <std::size_t... kPositions>
-KeyCode key_code_of(const unsigned char* bytes, std::index_sequence<kPositions...>) {
-  return static_cast<KeyCode>((kTables[kNameKeyLength - 1 - kPositions][bytes[kPositions]] ^ ...));
-}
-
-}  // namespace crc_tables
-
-// Inline: it is called for every entry read.
-inline KeyCode compute_key_code(const NameKey& key) {
-  return crc_tables::key_code_of(reinterpret_cast<const unsigned char*>(key.bytes.data()),
-                                 std::make_index_sequence<kNameKeyLength>());
-}
-
-KeyCode crc16_xmodem(std::string_view bytes);
-
 class NameIndex {
  public:
-  // The most codes the index holds; the text space of the run allows no more.
-  static constexpr std::size_t kCapacity = 14617;
+  // The most names the index holds.
+  static constexpr std::size_t kCapacity = std::size_t{1} << 20;
 
-  bool find_key(KeyCode code) const { return (seen_[code >> 6] >> (code & 63)) & 1; }
-  // Appends a code that find_key does not know. Fails with 14 when the index
-  // already holds kCapacity codes.
-  void add_key(KeyCode code);
+  // Seeded from the system's random source.
+  NameIndex();
+  // Seeded as given, for tests that need the same layout each time.
+  explicit NameIndex(std::uint64_t seed);
 
-  std::size_t size() const { return bytes_.size() / 2; }
-  // The stored codes laid end to end, two bytes each, low byte first.
-  const std::string& bytes() const { return bytes_; }
+  // Inline: it is called for every entry read.
+  bool find_key(const NameKey& key) const {
+    const Words words = words_of(key.bytes.data());
+    if (words.empty()) return holds_empty_;
+    for (std::size_t at = slot_of(words);; at = (at + 1) & mask_) {
+      const Words slot = words_of(slots_[at].bytes.data());
+      if (slot == words) return true;
+      if (slot.empty()) return false;
+    }
+  }
+  // Adds a key that find_key does not know. Fails with 14 when the index
+  // already holds kCapacity names.
+  void add_key(const NameKey& key);
+
+  std::size_t size() const { return size_; }
 
  private:
-  std::string bytes_;
-  std::array<std::uint64_t, 65536 / 64> seen_{};
+  // A key as two words. A free slot holds the key of twelve zero bytes,
+  // which the index keeps apart, in holds_empty_.
+  struct Words {
+    std::uint64_t low;
+    std::uint32_t high;
+
+    bool empty() const { return (low | high) == 0; }
+    bool operator==(const Words&) const = default;
+  };
+
+  static Words words_of(const char* bytes) {
+    return {load_bytes<std::uint64_t>(bytes), load_bytes<std::uint32_t>(bytes + 8)};
+  }
+
+  // The two halves of the full product, folded: every input bit reaches
+  // many output bits.
+  static std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
+    __extension__ typedef unsigned __int128 Product;
+    const Product product = static_cast<Product>(a) * b;
+    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  }
+
+  // The first slot to probe for a key.
+  std::size_t slot_of(const Words& words) const {
+    const std::uint64_t hash = mix(words.low ^ seed_[0], words.high ^ seed_[1]);
+    return static_cast<std::size_t>(mix(hash ^ seed_[2], 0x9E3779B97F4A7C15)) & mask_;
+  }
+
+  void place(const NameKey& key);
+
+  std::uint64_t seed_[3];
+  std::vector<NameKey> slots_;
+  std::size_t mask_;
+  std::size_t size_ = 0;
+  bool holds_empty_ = false;
 };
 
 }  // namespace novrak

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "failure/failure.h"
@@ -16,97 +17,109 @@ NameKey key_of(std::string_view name) {
   return key;
 }
 
-// find_key as the stored byte string defines it: an occurrence of the stored
-// code counts only where a stored code begins (an odd 1-based position).
-bool find_in_bytes(const std::string& bytes, KeyCode code) {
-  const char stored[2] = {static_cast<char>(code & 0xFF), static_cast<char>(code >> 8)};
-  for (std::size_t at = bytes.find(stored, 0, 2); at != std::string::npos;
-       at = bytes.find(stored, at + 1, 2)) {
-    if (at % 2 == 0) return true;
-  }
-  return false;
+// 'N' and the number in seven digits: 10,000,000 distinct dotted names.
+NameKey numbered_key(std::size_t n) {
+  std::string name = "N0000000.ZIP";
+  for (std::size_t i = 7; i >= 1; --i, n /= 10) name[i] = static_cast<char>('0' + n % 10);
+  return key_of(name);
 }
 
-TEST(KeyCodeTest, Crc16XmodemCheckValue) { EXPECT_EQ(crc16_xmodem("123456789"), 0x31C3); }
+TEST(NameIndexTest, KeysAreComparedWhole) {
+  // Each pair: two names, both new. GAME993.ZIP and TOOL040.ZIP share a
+  // 16-bit CRC.
+  const struct {
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"GAME993.ZIP", "TOOL040.ZIP"},   {"FOO.ZIP", "FOO.ZIP."},
+      {"FOO.ZIP", "FOO.ZIQ"},           {"ABCDEFGH.ZIP", "BBCDEFGH.ZIP"},
+      {"ABCDEFGH.ZIP", "ABCDEFGH.ZIQ"}, {"ABCDEFGH.ZIP", "ABCDEFGI.ZIP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    NameIndex index;
+    EXPECT_FALSE(index.find_key(key_of(c.first)));
+    index.add_key(key_of(c.first));
+    EXPECT_TRUE(index.find_key(key_of(c.first)));
+    EXPECT_FALSE(index.find_key(key_of(c.second)));
+    index.add_key(key_of(c.second));
+    EXPECT_TRUE(index.find_key(key_of(c.first)));
+    EXPECT_TRUE(index.find_key(key_of(c.second)));
+    EXPECT_EQ(index.size(), 2u);
+  }
+}
 
-// The CRC bit by bit, most significant bit first.
-KeyCode bitwise_crc(std::string_view bytes) {
-  std::uint16_t crc = 0;
-  for (unsigned char byte : bytes) {
-    crc ^= static_cast<std::uint16_t>(byte << 8);
+TEST(NameIndexTest, EveryByteOfTheKeyCounts) {
+  NameIndex index(1);
+  const NameKey base = key_of("ABCDEFGH.ZIP");
+  index.add_key(base);
+  for (std::size_t i = 0; i < kNameKeyLength; ++i) {
     for (int bit = 0; bit < 8; ++bit) {
-      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+      NameKey changed = base;
+      changed.bytes[i] = static_cast<char>(changed.bytes[i] ^ (1 << bit));
+      ASSERT_FALSE(index.find_key(changed)) << i << " " << bit;
     }
   }
-  return crc;
 }
 
-TEST(KeyCodeTest, KeyCodeAgreesWithBitwiseCrc) {
-  std::uint32_t state = 7;
-  for (int i = 0; i < 2000; ++i) {
-    NameKey key;
-    for (char& c : key.bytes) {
+// Twelve zero bytes are what a free slot holds; as a key they are a name
+// like any other.
+TEST(NameIndexTest, TheKeyOfZeroBytesIsANameToo) {
+  NameIndex index(3);
+  const NameKey zero{};
+  NameKey one{};
+  one.bytes[11] = 1;
+  EXPECT_FALSE(index.find_key(zero));
+  index.add_key(one);
+  EXPECT_FALSE(index.find_key(zero));
+  index.add_key(zero);
+  EXPECT_TRUE(index.find_key(zero));
+  EXPECT_TRUE(index.find_key(one));
+  EXPECT_EQ(index.size(), 2u);
+}
+
+// Random keys, many of them alike in most bytes, against a plain set, across
+// the growth from the first table on.
+TEST(NameIndexTest, AgreesWithASetWhileGrowing) {
+  for (std::uint64_t seed : {0u, 1u, 2u}) {
+    SCOPED_TRACE(seed);
+    NameIndex index(seed);
+    std::set<std::string> names;
+    std::uint32_t state = static_cast<std::uint32_t>(seed) + 7;
+    for (int i = 0; i < 60000; ++i) {
       state = state * 1103515245u + 12345u;
-      c = static_cast<char>(state >> 16);
+      NameKey key = key_of("AAAAAAAA.ZIP");
+      key.bytes[state >> 29] = static_cast<char>(state >> 8);
+      key.bytes[8 + (state >> 27) % 4] = static_cast<char>(state >> 16);
+      const bool known = names.count(std::string(key.view())) != 0;
+      ASSERT_EQ(index.find_key(key), known) << i;
+      if (!known) {
+        index.add_key(key);
+        names.insert(std::string(key.view()));
+      }
     }
-    ASSERT_EQ(compute_key_code(key), bitwise_crc(key.view())) << i;
+    EXPECT_EQ(index.size(), names.size());
+    for (const std::string& name : names) ASSERT_TRUE(index.find_key(key_of(name))) << name;
   }
 }
 
-TEST(KeyCodeTest, KnownCollisionAndDistinctKeys) {
-  EXPECT_EQ(compute_key_code(key_of("GAME993.ZIP")), compute_key_code(key_of("TOOL040.ZIP")));
-  EXPECT_NE(compute_key_code(key_of("FOO.ZIP")), compute_key_code(key_of("FOO.ZIP.")));
-}
-
-TEST(NameIndexTest, StraddlingBytesDoNotCount) {
+TEST(NameIndexTest, HoldsItsCapacityAndFailsWithOutOfStringSpaceAfter) {
   NameIndex index;
-  for (const char* name : {"GAME009.ZIP", "GAME010.ZIP"}) {
-    KeyCode code = compute_key_code(key_of(name));
-    ASSERT_FALSE(index.find_key(code));
-    index.add_key(code);
+  for (std::size_t n = 0; n < NameIndex::kCapacity; ++n) index.add_key(numbered_key(n));
+  EXPECT_EQ(index.size(), 1048576u);
+  for (std::size_t n = 0; n < NameIndex::kCapacity; n += 4099) {
+    ASSERT_TRUE(index.find_key(numbered_key(n))) << n;
   }
-  ASSERT_EQ(index.bytes().size(), 4u);
-  const KeyCode text120 = compute_key_code(key_of("TEXT120.ZIP"));
-  EXPECT_EQ(index.bytes().find(
-                std::string{static_cast<char>(text120 & 0xFF), static_cast<char>(text120 >> 8)}),
-            1u);
-  EXPECT_FALSE(index.find_key(text120));
-}
-
-TEST(NameIndexTest, StoresLowByteFirstInOrderSeen) {
-  NameIndex index;
-  index.add_key(0x1234);
-  index.add_key(0xABCD);
-  EXPECT_EQ(index.bytes(), std::string("\x34\x12\xCD\xAB"));
-  EXPECT_TRUE(index.find_key(0x1234));
-  EXPECT_FALSE(index.find_key(0x3412));
-}
-
-TEST(NameIndexTest, AgreesWithByteStringSearch) {
-  NameIndex index;
-  std::uint32_t state = 12345;
-  for (int i = 0; i < 5000; ++i) {
-    state = state * 1103515245u + 12345u;
-    const KeyCode code = static_cast<KeyCode>(state >> 12);
-    const bool expected = find_in_bytes(index.bytes(), code);
-    ASSERT_EQ(index.find_key(code), expected) << code;
-    if (!expected) index.add_key(code);
-  }
-}
-
-TEST(NameIndexTest, FullIndexFailsWithOutOfStringSpace) {
-  NameIndex index;
-  for (std::size_t code = 0; code < NameIndex::kCapacity; ++code) {
-    index.add_key(static_cast<KeyCode>(code));
-  }
-  EXPECT_EQ(index.size(), 14617u);
+  const NameKey next = numbered_key(NameIndex::kCapacity);
+  EXPECT_FALSE(index.find_key(next));
   try {
-    index.add_key(60000);
+    index.add_key(next);
     FAIL();
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.code(), FailureCode::kOutOfStringSpace);
   }
-  EXPECT_FALSE(index.find_key(60000));
+  EXPECT_FALSE(index.find_key(next));
+  EXPECT_EQ(index.size(), NameIndex::kCapacity);
 }
 
 }  // namespace

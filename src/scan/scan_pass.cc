@@ -73,9 +73,8 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
           counter.count_line();
           const auto entry = recognize_entry(line, pass.start_column);
           if (!entry) continue;
-          const KeyCode code = compute_key_code(entry->key);
-          if (index.find_key(code)) continue;
-          index.add_key(code);
+          if (index.find_key(entry->key)) continue;
+          index.add_key(entry->key);
           if (pass.mode == ScanMode::kIndexing) continue;
           ++total_new_entries;
           std::string_view out = entry->cut_line;
