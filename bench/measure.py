@@ -4,10 +4,12 @@
 In one session and alternating, round by round, it runs: `novrak /B` with
 standard output to /dev/null (stream mode), `wc -l` and `cat` over the
 master list and every BBS list, and `novrak /B` on a pseudo-terminal (screen
-mode). It prints the median wall time of each, the ratios, the peak resident
-memory of novrak, and as its last line a one-line summary.
+mode). It prints the median wall time of each, the ratios, novrak's CPU time
+(user + system) against its wall time, the peak resident memory of novrak,
+and as its last line a one-line summary. With --cpus every command runs under
+`taskset -c CPUS`, so that a figure for one CPU is taken the same way.
 
-Usage: measure.py --novrak BINARY --data DIR [--runs N] [--label TEXT]
+Usage: measure.py --novrak BINARY --data DIR [--runs N] [--cpus LIST] [--label TEXT]
 """
 
 import argparse
@@ -31,6 +33,7 @@ CURSOR_POSITION_QUERY = b"\x1b[6n"
 class Timing:
     def __init__(self):
         self.seconds = []
+        self.cpu_seconds = []
         self.output_bytes = 0
 
     def median_ms(self):
@@ -51,16 +54,22 @@ def input_files(data_dir):
     return [master] + lists
 
 
+# Set by --cpus: the prefix that holds every command to those CPUs.
+PINNED = []
+
+
 def wait_timed(process, started):
-    """Waits for `process`; returns (seconds, exit status)."""
-    process.wait()
-    return time.perf_counter() - started, process.returncode
+    """Waits for `process`; returns (wall seconds, exit status, CPU seconds)."""
+    _, status, usage = os.wait4(process.pid, 0)
+    elapsed = time.perf_counter() - started
+    process.returncode = os.waitstatus_to_exitcode(status)
+    return elapsed, process.returncode, usage.ru_utime + usage.ru_stime
 
 
 def run_stream(command, cwd):
     with open(os.devnull, "rb") as null_in, open(os.devnull, "wb") as null_out:
         started = time.perf_counter()
-        process = subprocess.Popen(command, cwd=cwd, stdin=null_in, stdout=null_out,
+        process = subprocess.Popen(PINNED + command, cwd=cwd, stdin=null_in, stdout=null_out,
                                    stderr=subprocess.STDOUT)
         return wait_timed(process, started)
 
@@ -74,8 +83,8 @@ def run_on_terminal(command, cwd, capture=None):
     fcntl.ioctl(slave, termios.TIOCSWINSZ,
                 struct.pack("HHHH", TERMINAL_ROWS, TERMINAL_COLUMNS, 0, 0))
     started = time.perf_counter()
-    process = subprocess.Popen(command, cwd=cwd, stdin=slave, stdout=slave, stderr=slave,
-                               start_new_session=True)
+    process = subprocess.Popen(PINNED + command, cwd=cwd, stdin=slave, stdout=slave,
+                               stderr=slave, start_new_session=True)
     os.close(slave)
     received = 0
     tail = b""
@@ -98,8 +107,8 @@ def run_on_terminal(command, cwd, capture=None):
             os.write(master, b"\x1b[1;1R")
         tail = chunk[-3:]
     os.close(master)
-    elapsed, status = wait_timed(process, started)
-    return elapsed, status, received
+    elapsed, status, cpu = wait_timed(process, started)
+    return elapsed, status, cpu, received
 
 
 def peak_rss_kb(command, cwd, on_terminal):
@@ -161,10 +170,13 @@ def main(argv):
     parser.add_argument("--novrak", required=True)
     parser.add_argument("--data", required=True)
     parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--cpus", default="")
     parser.add_argument("--label", default="")
     options = parser.parse_args(argv)
     if options.runs < 5:
         parser.error("--runs must be at least 5")
+    if options.cpus:
+        PINNED.extend(["taskset", "-c", options.cpus])
     novrak = os.path.abspath(options.novrak)
     data_dir = os.path.abspath(options.data)
     files = input_files(data_dir)
@@ -173,8 +185,9 @@ def main(argv):
     if missing:
         sys.exit("missing input files: %s" % ", ".join(missing))
     total_bytes = sum(os.path.getsize(path) for path in paths)
-    print("inputs: %d files, %.1f MB, %d cores" %
-          (len(paths), total_bytes / 1e6, os.cpu_count() or 0))
+    print("inputs: %d files, %.1f MB, %d cores, %s" %
+          (len(paths), total_bytes / 1e6, os.cpu_count() or 0,
+           "held to CPUs " + options.cpus if options.cpus else "all CPUs"))
 
     # Warm the page cache and check the job once before timing.
     run_stream(["cat"] + paths, data_dir)
@@ -195,10 +208,11 @@ def main(argv):
             result = commands[name]()
             timing = timings[name]
             timing.seconds.append(result[0])
+            timing.cpu_seconds.append(result[2])
             if result[1] != 0:
                 sys.exit("%s ended with status %d" % (name, result[1]))
-            if len(result) > 2:
-                timing.output_bytes = result[2]
+            if len(result) > 3:
+                timing.output_bytes = result[3]
 
     stream_rss, rss_method = peak_rss_kb([novrak, "/B"], data_dir, on_terminal=False)
     screen_rss, _ = peak_rss_kb([novrak, "/B"], data_dir, on_terminal=True) \
@@ -220,14 +234,17 @@ def main(argv):
     wc_ratio = novrak_ms / timings["wc"].median_ms()
     cat_ratio = novrak_ms / timings["cat"].median_ms()
     screen_ratio = timings["screen"].median_ms() / novrak_ms
+    cpu_ratio = statistics.median(timings["novrak"].cpu_seconds) * 1000.0 / novrak_ms
+    print("CPU time (user + system) of novrak: %.2f x its wall time" % cpu_ratio)
     print("peak RSS of novrak: %d KiB stream mode, %s screen mode (%s)" %
           (stream_rss, "%d KiB" % screen_rss if screen_rss else "not measured", rss_method))
-    print("targets: novrak/wc <= 2.0: %s; peak RSS <= 4096 KiB: %s; screen/stream <= 1.1: %s" %
-          ("met" if wc_ratio <= 2.0 else "MISSED", "met" if peak_rss <= 4096 else "MISSED",
-           "met" if screen_ratio <= 1.1 else "MISSED"))
+    print("targets: novrak/wc <= 2.0: %s; CPU/wall <= 1.2: %s; peak RSS <= 4096 KiB: %s; "
+          "screen/stream <= 1.1: %s" %
+          ("met" if wc_ratio <= 2.0 else "MISSED", "met" if cpu_ratio <= 1.2 else "MISSED",
+           "met" if peak_rss <= 4096 else "MISSED", "met" if screen_ratio <= 1.1 else "MISSED"))
     label = (" " + options.label) if options.label else ""
-    print("summary: novrak/wc=%.2f novrak/cat=%.2f screen/stream=%.2f peak_rss_kb=%d%s" %
-          (wc_ratio, cat_ratio, screen_ratio, peak_rss, label))
+    print("summary: novrak/wc=%.2f novrak/cat=%.2f cpu/wall=%.2f screen/stream=%.2f "
+          "peak_rss_kb=%d%s" % (wc_ratio, cat_ratio, cpu_ratio, screen_ratio, peak_rss, label))
     return 0
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release binary, generates a data set once into a temporary
 # directory and times novrak against wc -l and cat over the same files (see
-# bench/measure.py). The last line printed is a one-line summary.
+# bench/measure.py), with all CPUs and then held to CPU 0 (taskset -c 0). Each
+# of the two measurements ends with a one-line summary.
 #
 # Usage: bench/run_bench.sh [--scale N] [--runs N] [--seed N] [--lists N]
 #                           [--lines N] [--data DIR] [--keep] [--no-build]
@@ -59,5 +60,8 @@ if [[ ! -f "$data_dir/NOVRAK.CFG" ]]; then
 fi
 
 echo "machine: $(nproc) cores, $(uname -sr), $(git -C "$source_dir" rev-parse --short HEAD)"
+# Every figure twice: with all CPUs, and held to one CPU.
 python3 "$source_dir/bench/measure.py" --novrak "$novrak" --data "$data_dir" --runs "$runs" \
-  --label "scale=$scale"
+  --label "scale=$scale cpus=all"
+python3 "$source_dir/bench/measure.py" --novrak "$novrak" --data "$data_dir" --runs "$runs" \
+  --cpus 0 --label "scale=$scale cpus=0"

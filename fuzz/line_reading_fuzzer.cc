@@ -61,6 +61,7 @@ class MemoryFile : public novrak::ReadableFile {
     return n;
   }
   void close() override {}
+  bool may_wait() const override { return false; }
 
  private:
   std::string_view bytes_;

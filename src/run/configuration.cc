@@ -4,8 +4,8 @@
 
 #include "failure/failure.h"
 #include "run/value_number.h"
-#include "textio/text.h"
 #include "textio/files/text_files.h"
+#include "textio/text.h"
 
 namespace novrak {
 namespace {

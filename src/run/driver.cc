@@ -12,8 +12,8 @@
 #include "scan/name_index.h"
 #include "scan/scan_pass.h"
 #include "textio/console/console.h"
-#include "textio/interrupt.h"
 #include "textio/files/text_files.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {

@@ -12,9 +12,9 @@
 #include "run/driver.h"
 #include "run/usage.h"
 #include "textio/console/console.h"
-#include "textio/interrupt.h"
 #include "textio/files/posix_file_system.h"
 #include "textio/files/text_files.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {

@@ -15,8 +15,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "scan/name_key.h"
 #include "scan/byte_words.h"
+#include "scan/name_key.h"
 
 namespace novrak {
 

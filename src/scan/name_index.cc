@@ -42,7 +42,7 @@ void NameIndex::add_key(const NameKey& key) {
     return;
   }
   // At most three slots in four are taken, so probes stay short.
-  if (4 * size_ > 3 * slots_.size()) {
+  if (2 * size_ > slots_.size()) {
     std::vector<NameKey> old(slots_.size() * 2, kFree);
     std::swap(old, slots_);
     mask_ = slots_.size() - 1;

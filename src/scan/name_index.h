@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "scan/name_key.h"
 #include "scan/byte_words.h"
+#include "scan/name_key.h"
 
 namespace novrak {
 
@@ -63,13 +63,12 @@ class NameIndex {
 
   // The first slot to probe for a key.
   std::size_t slot_of(const Words& words) const {
-    const std::uint64_t hash = mix(words.low ^ seed_[0], words.high ^ seed_[1]);
-    return static_cast<std::size_t>(mix(hash ^ seed_[2], 0x9E3779B97F4A7C15)) & mask_;
+    return static_cast<std::size_t>(mix(words.low ^ seed_[0], words.high ^ seed_[1])) & mask_;
   }
 
   void place(const NameKey& key);
 
-  std::uint64_t seed_[3];
+  std::uint64_t seed_[2];
   std::vector<NameKey> slots_;
   std::size_t mask_;
   std::size_t size_ = 0;

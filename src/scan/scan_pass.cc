@@ -9,8 +9,8 @@
 #include "scan/name_index.h"
 #include "textio/console/console.h"
 #include "textio/console/line_counter.h"
-#include "textio/text.h"
 #include "textio/files/text_files.h"
+#include "textio/text.h"
 
 namespace novrak {
 namespace {
@@ -66,7 +66,9 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
           set_step_label(step::kDriver);
           // What the pass has shown reaches the console before a read that
           // may wait, so a slow list shows how far it has come.
-          if (!files.next_line_buffered(kInputChannel)) counter.flush();
+          if (!files.next_line_buffered(kInputChannel)) {
+            counter.flush_before_read(files.input_may_wait(kInputChannel));
+          }
           if (files.end_of_file(kInputChannel)) break;
           set_step_label(step::kScanBody);
           const std::string_view line = files.read_line(kInputChannel);

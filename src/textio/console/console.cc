@@ -12,10 +12,10 @@
 #include "textio/console/console_reply.h"
 #include "textio/console/console_screen.h"
 #include "textio/console/console_stream.h"
-#include "textio/interrupt.h"
 #include "textio/console/line_counter.h"
 #include "textio/console/reply_editor.h"
 #include "textio/console/terminal.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {

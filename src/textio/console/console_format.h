@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string_view>
 
-
 namespace novrak {
 
 // "00" to "99": two digits per division.
@@ -45,7 +44,6 @@ class NumberText {
   static constexpr std::size_t kCapacity = 24;
   static constexpr std::size_t kMaxSize = 21;
   const char* bytes() const { return bytes_; }
-  char* bytes() { return bytes_; }
 
  private:
   char bytes_[kCapacity] = {};
@@ -55,21 +53,23 @@ class NumberText {
 // The number items of a counter, made one after the other as the count goes
 // up by one. A step mostly only changes the last digit (up for a positive
 // number, down for a negative one); when it would leave 1 to 9 the next text
-// is formatted anew.
+// is formatted anew. The item's bytes are held as words (the first byte
+// lowest), so that a step in place adds to the word of the last digit.
 class CounterText {
  public:
   explicit CounterText(std::int64_t number) { format(number); }
 
   std::int64_t number() const { return number_; }
-  std::size_t size() const { return text_.view().size(); }
+  std::size_t size() const { return size_; }
   // Stores the item's NumberText::kCapacity bytes, its text first.
-  void store(char* bytes) const { std::memcpy(bytes, text_.bytes(), NumberText::kCapacity); }
+  void store(char* bytes) const { store_words(bytes, words_[0], words_[1]); }
 
   void step() {
     if (steps_in_place_ == 0) return format(number_ + 1);
     --steps_in_place_;
     ++number_;
-    last_digit() = static_cast<char>(last_digit() + last_digit_step_);
+    words_[0] += low_step_;
+    words_[1] += high_step_;
   }
 
   // How many of the next items keep this one's size and differ from it only
@@ -80,28 +80,51 @@ class CounterText {
   // whole (store), so up to NumberText::kCapacity bytes from the last one's
   // start are written.
   void store_steps_in_place(char* bytes, int count) {
+    std::uint64_t low = words_[0];
+    std::uint64_t high = words_[1];
     for (int i = 0; i < count; ++i) {
-      step();
-      store(bytes + static_cast<std::size_t>(i) * size());
+      low += low_step_;
+      high += high_step_;
+      store_words(bytes + static_cast<std::size_t>(i) * size_, low, high);
     }
+    words_[0] = low;
+    words_[1] = high;
+    steps_in_place_ -= count;
+    number_ += count;
   }
 
  private:
-  char& last_digit() { return text_.bytes()[size() - 2]; }
+  static constexpr std::size_t kWord = sizeof(std::uint64_t);
 
-  void format(std::int64_t number) {
-    text_ = NumberText(number);
-    number_ = number;
-    const int digit = last_digit() - '0';
-    steps_in_place_ = number < 0 ? digit - 1 : 9 - digit;
-    if (steps_in_place_ < 0) steps_in_place_ = 0;
-    last_digit_step_ = number < 0 ? -1 : 1;
+  void store_words(char* bytes, std::uint64_t low, std::uint64_t high) const {
+    std::memcpy(bytes, &low, kWord);
+    std::memcpy(bytes + kWord, &high, kWord);
+    std::memcpy(bytes + 2 * kWord, &words_[2], kWord);
   }
 
-  NumberText text_{0};
-  std::int64_t number_ = 0;
+  void format(std::int64_t number) {
+    const NumberText text(number);
+    number_ = number;
+    size_ = text.view().size();
+    std::memcpy(words_, text.bytes(), sizeof words_);
+    const std::size_t last = size_ - 2;  // the last digit's byte
+    const int digit = text.bytes()[last] - '0';
+    steps_in_place_ = number < 0 ? digit - 1 : 9 - digit;
+    // A digit in the third word (counts of 17 digits and more) is never
+    // stepped in place.
+    if (steps_in_place_ < 0 || last >= 2 * kWord) steps_in_place_ = 0;
+    const std::uint64_t one = std::uint64_t{1} << (8 * (last % kWord));
+    const std::uint64_t step = number < 0 ? ~one + 1 : one;
+    low_step_ = last < kWord ? step : 0;
+    high_step_ = last < kWord ? 0 : step;
+  }
+
+  std::uint64_t words_[3] = {};
+  std::uint64_t low_step_ = 0;   // added to words_[0] for a step in place
+  std::uint64_t high_step_ = 0;  // added to words_[1] for a step in place
+  std::size_t size_ = 0;
   int steps_in_place_ = 0;
-  int last_digit_step_ = 1;
+  std::int64_t number_ = 0;
 };
 
 // True when an item of `length` characters must go to a fresh line: it is

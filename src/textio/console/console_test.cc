@@ -11,8 +11,8 @@
 #include "failure/run_end.h"
 #include "gtest/gtest.h"
 #include "support/test_support.h"
-#include "textio/interrupt.h"
 #include "textio/console/line_counter.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {

@@ -11,6 +11,8 @@ namespace {
 
 // The screen's model takes the counts in groups this large at most.
 constexpr long kScreenLinesPerShow = 256;
+// How old the output sent last may get while regular files are read.
+constexpr std::chrono::milliseconds kFlushInterval{50};
 
 }  // namespace
 
@@ -49,7 +51,10 @@ void LineCounter::show() {
   unshown_ = 0;
 }
 
-void LineCounter::flush() {
+void LineCounter::flush_before_read(bool read_may_wait) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!read_may_wait && now - last_flush_ < kFlushInterval) return;
+  last_flush_ = now;
   show();
   if (stream_ != nullptr) {
     stream_->flush();

@@ -7,6 +7,7 @@
 // the screen's final state are those of one count per line.
 #pragma once
 
+#include <chrono>
 #include <climits>
 #include <memory>
 
@@ -33,9 +34,10 @@ class LineCounter {
 
   // Writes or draws the counts not yet shown.
   void show();
-  // Shows the counts and sends the console's output on at once: done before
-  // a read that may wait.
-  void flush();
+  // Done before the pass asks its file for more bytes: shows the counts and
+  // sends the console's output on, at once when the read may wait (a pipe,
+  // a device), else when it was last sent kFlushInterval ago or more.
+  void flush_before_read(bool read_may_wait);
 
  private:
   void draw_on_screen();
@@ -47,6 +49,7 @@ class LineCounter {
   long lines_per_show_;
   long unshown_ = 0;
   std::unique_ptr<CounterText> text_;
+  std::chrono::steady_clock::time_point last_flush_{};
 };
 
 }  // namespace novrak

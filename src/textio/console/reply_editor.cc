@@ -1,8 +1,8 @@
 #include "textio/console/reply_editor.h"
 
 #include "textio/console/console_screen.h"
-#include "textio/interrupt.h"
 #include "textio/console/terminal.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 

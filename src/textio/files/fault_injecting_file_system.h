@@ -62,6 +62,7 @@ class FaultInjectingFileSystem : public FileSystem {
       owner_.enter(HostOperation::kClose);
       file_->close();
     }
+    bool may_wait() const override { return file_->may_wait(); }
 
    private:
     FaultInjectingFileSystem& owner_;

@@ -22,6 +22,9 @@ class ReadableFile {
   // 0 at the end of the file. May wait for a pipe or device to deliver.
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
   virtual void close() = 0;
+  // True for a pipe, a terminal or a device, whose reads wait for data to
+  // arrive; false for a regular file.
+  virtual bool may_wait() const = 0;
 };
 
 class WritableFile {

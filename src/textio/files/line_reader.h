@@ -48,6 +48,8 @@ class LineReader {
   // True when the next line, or the end of the file, can be taken without
   // asking the file for more bytes (so without waiting for it).
   bool next_line_buffered() const { return position_ < lines_end_; }
+  // True when asking the file for more bytes may wait (see ReadableFile).
+  bool file_may_wait() const { return file_->may_wait(); }
 
   void close() { file_->close(); }
 
@@ -60,10 +62,10 @@ class LineReader {
   bool refill();
 
   std::unique_ptr<ReadableFile> file_;
-  std::unique_ptr<char[]> bytes_;             // the block read last
-  std::unique_ptr<std::uint64_t[]> marks_;    // where bytes_ may stop a line
-  std::size_t count_ = 0;                     // bytes in bytes_, none of them a 26
-  std::size_t position_ = 0;                  // next byte of bytes_ to deliver
+  std::unique_ptr<char[]> bytes_;           // the block read last
+  std::unique_ptr<std::uint64_t[]> marks_;  // where bytes_ may stop a line
+  std::size_t count_ = 0;                   // bytes in bytes_, none of them a 26
+  std::size_t position_ = 0;                // next byte of bytes_ to deliver
   // Just after the last line end in bytes_ that has a byte after it, or 0:
   // a line that starts before it lies in the buffer with the byte after its
   // CR.

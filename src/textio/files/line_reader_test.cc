@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "failure/run_end.h"
 #include "support/test_support.h"
 #include "textio/failure_number.h"
 #include "textio/files/fault_injecting_file_system.h"
 #include "textio/files/posix_file_system.h"
-#include "failure/run_end.h"
 #include "textio/interrupt.h"
 
 namespace novrak {

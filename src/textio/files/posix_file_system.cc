@@ -103,7 +103,7 @@ void close_file(int fd) {
 
 class PosixReadableFile : public ReadableFile {
  public:
-  explicit PosixReadableFile(int fd) : fd_(fd) {}
+  PosixReadableFile(int fd, bool may_wait) : fd_(fd), may_wait_(may_wait) {}
   ~PosixReadableFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -117,9 +117,11 @@ class PosixReadableFile : public ReadableFile {
   }
 
   void close() override { close_file(std::exchange(fd_, -1)); }
+  bool may_wait() const override { return may_wait_; }
 
  private:
   int fd_;
+  bool may_wait_;
 };
 
 class PosixWritableFile : public WritableFile {
@@ -180,8 +182,8 @@ std::string PosixFileSystem::host_path(const ResolvedName& name) const {
 std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName& name) {
   require_current_drive(name);
   const int fd = open_file(host_path(name), O_RDONLY, HostOperation::kOpenForRead);
-  file_mode(fd, HostOperation::kOpenForRead);
-  return std::make_unique<PosixReadableFile>(fd);
+  const mode_t mode = file_mode(fd, HostOperation::kOpenForRead);
+  return std::make_unique<PosixReadableFile>(fd, !S_ISREG(mode));
 }
 
 std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName& name) {

@@ -6,8 +6,8 @@
 #include "textio/files/file_system.h"
 #include "textio/files/line_rules.h"
 #include "textio/files/name_resolution.h"
-#include "textio/text.h"
 #include "textio/files/text_channel.h"
+#include "textio/text.h"
 
 namespace novrak {
 namespace {

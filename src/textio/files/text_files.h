@@ -41,6 +41,9 @@ class TextFiles {
   // True when the next line, or the end, can be taken without asking the
   // host for more bytes, so without waiting for a pipe or a slow disk.
   bool next_line_buffered(int channel) { return reader(channel).next_line_buffered(); }
+  // True when the channel's file is a pipe, terminal or device, whose reads
+  // may wait for data to arrive.
+  bool input_may_wait(int channel) { return reader(channel).file_may_wait(); }
 
   // Adds the bytes (and CR LF when `end_line`) to the channel's buffer; whole
   // 512-byte blocks reach the file as the buffer fills.
