@@ -65,7 +65,7 @@ class CounterText {
   void store(char* bytes) const { store_words(bytes, words_[0], words_[1]); }
 
   void step() {
-    if (steps_in_place_ == 0) return format(number_ + 1);
+    if (steps_in_place_ == 0) return next_decade();
     --steps_in_place_;
     ++number_;
     words_[0] += low_step_;
@@ -100,6 +100,20 @@ class CounterText {
     std::memcpy(bytes, &low, kWord);
     std::memcpy(bytes + kWord, &high, kWord);
     std::memcpy(bytes + 2 * kWord, &words_[2], kWord);
+  }
+
+  // From a last digit of 9 to the next number: the digits before it carry
+  // as in a written sum, so that only a longer number is formatted anew.
+  void next_decade() {
+    char bytes[NumberText::kCapacity];
+    std::memcpy(bytes, words_, sizeof bytes);
+    std::size_t at = size_ - 2;
+    while (at > 0 && bytes[at] == '9') bytes[at--] = '0';
+    if (number_ < 0 || at == 0) return format(number_ + 1);
+    ++bytes[at];
+    std::memcpy(words_, bytes, sizeof bytes);
+    ++number_;
+    steps_in_place_ = size_ - 2 < 2 * kWord ? 9 : 0;
   }
 
   void format(std::int64_t number) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "textio/files/block_writer.h"
@@ -15,16 +16,16 @@ class TextChannel {
  public:
   TextChannel(std::string resolved_name, std::unique_ptr<ReadableFile> file)
       : resolved_name_(std::move(resolved_name)),
-        reader_(std::make_unique<LineReader>(std::move(file))) {}
+        reader_(std::in_place, std::move(file)) {}
   TextChannel(std::string resolved_name, std::unique_ptr<WritableFile> file)
       : resolved_name_(std::move(resolved_name)),
-        writer_(std::make_unique<BlockWriter>(std::move(file))) {}
+        writer_(std::in_place, std::move(file)) {}
 
   const std::string& resolved_name() const { return resolved_name_; }
   // Null on a writing channel.
-  LineReader* reader() { return reader_.get(); }
+  LineReader* reader() { return reader_ ? &*reader_ : nullptr; }
   // Null on a reading channel.
-  BlockWriter* writer() { return writer_.get(); }
+  BlockWriter* writer() { return writer_ ? &*writer_ : nullptr; }
 
   // Releases the file, first writing what waits on a writing channel.
   void close() {
@@ -37,8 +38,9 @@ class TextChannel {
 
  private:
   std::string resolved_name_;
-  std::unique_ptr<LineReader> reader_;
-  std::unique_ptr<BlockWriter> writer_;
+  // Held in place: the reading state is reached for every line.
+  std::optional<LineReader> reader_;
+  std::optional<BlockWriter> writer_;
 };
 
 }  // namespace novrak
