@@ -22,7 +22,7 @@
 
 #include "failure/failure.h"
 #include "textio/files/file_system.h"
-#include "textio/files/line_rules.h"
+#include "textio/line_rules.h"
 #include "textio/files/text_files.h"
 
 namespace {

@@ -50,7 +50,8 @@ TEST_F(Endings, ConfirmationReplies) {
     bool aborts;
   } cases[] = {
       {"a\r", true},      {" a \r", true}, {"\"A\"\r", true}, {"\"a\r", true},
-      {"ABORT\r", false}, {"\r", false},   {"b\r", false},
+      {"ABORT\r", false}, {"\r", false},   {"b\r", false},  {"a\n", true},
+      {"a\r\n", true},    {"go\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -62,7 +63,8 @@ TEST_F(Endings, ConfirmationReplies) {
     ASSERT_EQ(result.output.substr(0, asked.size()), asked);
     EXPECT_EQ(result.exit_status, 0);
     if (c.aborts) {
-      EXPECT_EQ(result.output.size(), asked.size() + std::string(c.reply).size() + 1);
+      const std::string typed = c.reply;
+      EXPECT_EQ(result.output, asked + typed.substr(0, typed.find_first_of("\r\n")) + "\r\n");
       EXPECT_EQ(file("NEWFILES.DIR"), "old content");
     } else {
       EXPECT_NE(result.output.find("Indexing UPLOADS.DIR 1 \r\n"), std::string::npos);
@@ -72,13 +74,18 @@ TEST_F(Endings, ConfirmationReplies) {
 }
 
 TEST_F(Endings, ReplyWithCommaIsAskedAgain) {
-  put("NOVRAK.CFG", "");
-  put("UPLOADS.DIR", "");
-  const ProcessResult result = run({}, "a,b\ra\r");
-  EXPECT_EQ(result.output, summary_text() +
-                               "A to abort, anything else runs? a,b\r\n"
-                               "\r\nRedo from start\r\n"
-                               "A to abort, anything else runs? a\r\n");
+  for (const char* typed : {"a,b\ra\r", "a,b\r\na\r\n", "a,b\na\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(typed));
+    put("NOVRAK.CFG", "");
+    put("UPLOADS.DIR", "");
+    const ProcessResult result = run({}, typed);
+    EXPECT_EQ(result.output, summary_text() +
+                                 "A to abort, anything else runs? a,b\r\n"
+                                 "\r\nRedo from start\r\n"
+                                 "A to abort, anything else runs? a\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
+  }
 }
 
 TEST_F(Endings, NoReplyOnStandardInputEndsWithTheReport) {

@@ -187,7 +187,7 @@ class StandardConsole final : public Console {
     if (interrupt_requested()) return {"", ReplyEnd::kBreak};
     if (!keyboard_) {
       output_->flush();
-      return read_stream_reply(input_fd_);
+      return read_stream_reply(input_fd_, reply_after_cr_);
     }
     // Raw mode before the question shows, so that no key typed in answer to
     // it is echoed by the terminal itself.
@@ -215,6 +215,7 @@ class StandardConsole final : public Console {
   Screen* screen_ = nullptr;
   StreamOutput* stream_ = nullptr;
   bool restored_ = false;
+  bool reply_after_cr_ = false;  // the last stream reply ended with a CR
 };
 
 }  // namespace

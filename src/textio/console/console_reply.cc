@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "textio/line_rules.h"
 #include "textio/interrupt.h"
 #include "textio/text.h"
 
@@ -23,7 +24,7 @@ std::size_t skip_separators(std::string_view line, std::size_t position) {
 
 }  // namespace
 
-ReplyRead read_stream_reply(int fd) {
+ReplyRead read_stream_reply(int fd, bool& after_cr) {
   ReplyRead read;
   for (;;) {
     if (interrupt_requested()) {
@@ -37,7 +38,10 @@ ReplyRead read_stream_reply(int fd) {
       read.end = ReplyEnd::kEndOfInput;
       return read;
     }
-    if (byte == '\r') return read;
+    const bool lf_of_cr_lf = after_cr && byte == line_rules::kLf;
+    after_cr = byte == line_rules::kCr;
+    if (lf_of_cr_lf) continue;
+    if (line_rules::ends_line(static_cast<char>(byte))) return read;
     if (byte >= 32 && read.text.size() < kMaxReplyLength) read.text += static_cast<char>(byte);
   }
 }

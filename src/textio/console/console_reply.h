@@ -23,10 +23,12 @@ struct ReplyRead {
   ReplyEnd end = ReplyEnd::kEnter;
 };
 
-// Reads bytes one at a time: 13 ends the line, 10 and the other control
-// bytes are ignored, bytes from 32 up are typed (those beyond the longest
-// reply are dropped).
-ReplyRead read_stream_reply(int fd);
+// Reads bytes one at a time: a CR, an LF, or a CR directly followed by an LF
+// ends the line, as in a text file; the other control bytes are ignored,
+// bytes from 32 up are typed (those beyond the longest reply are dropped).
+// `after_cr` carries, from one reply to the next, whether the last one ended
+// with a CR, so that an LF right after it is no empty reply.
+ReplyRead read_stream_reply(int fd, bool& after_cr);
 
 // The reply a line gives: a quoted text, or the text up to a comma without
 // its trailing blanks. Nothing when more follows it (a comma, or characters

@@ -212,7 +212,12 @@ TEST(ConsoleStreamTest, AskReply) {
       {"\" A, \"\r", " A, ", "\" A, \"\r\n"},
       {"  \"A\"  \r", "A", "  \"A\"  \r\n"},
       {"a\"b\r", "a\"b", "a\"b\r\n"},
-      {"a\nb\r", "ab", "ab\r\n"},
+      {"a\n", "a", "a\r\n"},
+      {"a\r\n", "a", "a\r\n"},
+      {"\n", "", "\r\n"},
+      {"a,b\r\nc\r\n", "c", "a,b" + redo + "c\r\n"},  // CR LF is one end
+      {"a,b\nc\n", "c", "a,b" + redo + "c\r\n"},
+      {"a,b\n\nc\n", "", "a,b" + redo + "\r\n"},      // LF LF: an empty reply
       {"a\x01\x1b\x7f\r", "a\x7f", "a\x7f\r\n"},
       {"\"A\"b\rx\r", "x", "\"A\"b" + redo + "x\r\n"},
       {"a,b\rc\r", "c", "a,b" + redo + "c\r\n"},
@@ -233,8 +238,8 @@ TEST(ConsoleStreamTest, ReplyIsAtMost255Characters) {
   EXPECT_EQ(console.output(), "Q? " + std::string(255, 'x') + "\r\n");
 }
 
-TEST(ConsoleStreamTest, InputEndingBeforeCarriageReturnFailsWith62) {
-  for (std::string typed : {"", "a\n", "abc"}) {
+TEST(ConsoleStreamTest, InputEndingBeforeTheLineEndFailsWith62) {
+  for (std::string typed : {"", "abc", "a\x01"}) {
     SCOPED_TRACE(::testing::PrintToString(typed));
     StreamConsole console(typed);
     try {
@@ -243,9 +248,7 @@ TEST(ConsoleStreamTest, InputEndingBeforeCarriageReturnFailsWith62) {
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.code(), FailureCode::kInputPastEndOfFile);
     }
-    std::string read = typed;
-    std::erase(read, '\n');
-    EXPECT_EQ(console.output(), "Q? " + read);
+    EXPECT_EQ(console.output(), "Q? " + typed.substr(0, typed.find('\x01')));
   }
 }
 

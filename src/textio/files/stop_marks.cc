@@ -1,6 +1,6 @@
 #include "textio/files/stop_marks.h"
 
-#include "textio/files/line_rules.h"
+#include "textio/line_rules.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

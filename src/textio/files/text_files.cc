@@ -4,7 +4,7 @@
 
 #include "failure/failure.h"
 #include "textio/files/file_system.h"
-#include "textio/files/line_rules.h"
+#include "textio/line_rules.h"
 #include "textio/files/name_resolution.h"
 #include "textio/files/text_channel.h"
 #include "textio/text.h"

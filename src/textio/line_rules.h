@@ -1,7 +1,8 @@
-// The rules of a text file's lines, shared by everything that reads them: a
-// CR, an LF, or a CR directly followed by an LF ends a line; NUL bytes are
-// dropped; the first Ctrl-Z ends the file; a line holds at most kMaxLine
-// characters. Written lines end with CR LF.
+// The rules of a text file's lines, shared by everything that reads them
+// (the files and a reply typed into a stream): a CR, an LF, or a CR directly
+// followed by an LF ends a line; NUL bytes are dropped; the first Ctrl-Z ends
+// the file; a line holds at most kMaxLine characters. Written lines end with
+// CR LF.
 #pragma once
 
 #include <cstddef>
