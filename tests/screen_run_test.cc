@@ -2,8 +2,15 @@
 // the operator sees, read off the screen.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "novrak_run.h"
 #include "support/tmux_session.h"
@@ -128,6 +135,54 @@ TEST_F(ScreenRun, CtrlCAtTheQuestionBreaksTheRun) {
   ASSERT_TRUE(type_until_exit(session)) << session.dump();
   EXPECT_EQ(session.exit_status(), 130);
   EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
+}
+
+// A master list that arrives slowly through a FIFO, a line every 100 ms:
+// while the run waits for each line, the screen already shows the summary,
+// "Indexing" and the count so far.
+class SlowListRun : public ScreenRun {
+ protected:
+  // Feeds `lines` into the FIFO `name`, one every `gap`, then closes it.
+  void feed(const std::string& name, int lines, std::chrono::milliseconds gap) {
+    ASSERT_EQ(mkfifo(path(name).c_str(), 0600), 0);
+    writer_ = std::thread([this, name, lines, gap] {
+      const int fd = open(path(name).c_str(), O_WRONLY);
+      if (fd < 0) return;
+      for (int i = 0; i < lines && !stop_; ++i) {
+        const std::string line = "F" + std::to_string(i) + ".ZIP\r\n";
+        if (write(fd, line.data(), line.size()) < 0) break;
+        std::this_thread::sleep_for(gap);
+      }
+      close(fd);
+    });
+  }
+  void TearDown() override {
+    stop_ = true;
+    if (writer_.joinable()) writer_.join();
+  }
+
+  std::atomic<bool> stop_ = false;
+  std::thread writer_;
+};
+
+TEST_F(SlowListRun, TheCountShowsWhileTheListArrives) {
+  put("NOVRAK.CFG", "");
+  feed("UPLOADS.DIR", 60, std::chrono::milliseconds(100));
+  TmuxSession session(command("/B"));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const std::vector<std::string> screen = session.screen();
+  const auto indexing = std::find_if(screen.begin(), screen.end(), [](const std::string& row) {
+    return row.starts_with("Indexing UPLOADS.DIR ");
+  });
+  ASSERT_NE(indexing, screen.end()) << session.dump();
+  EXPECT_TRUE(has_row(screen, "NOVRAK version 1.0"));
+  EXPECT_TRUE(has_row(screen, "Writing list of new files to... NEWFILES.DIR"));
+  const int count = std::stoi(indexing->substr(std::string("Indexing UPLOADS.DIR ").size()));
+  EXPECT_GE(count, 5);
+  EXPECT_LE(count, 39);
+  stop_ = true;
+  ASSERT_TRUE(session.wait_for_exit(10)) << session.dump();
+  EXPECT_EQ(session.exit_status(), 0);
 }
 
 }  // namespace
