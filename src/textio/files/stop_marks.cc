@@ -1,5 +1,7 @@
 #include "textio/files/stop_marks.h"
 
+#include <cstring>
+
 #include "textio/line_rules.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -15,57 +17,34 @@ using line_rules::kCtrlZ;
 using line_rules::kLf;
 using line_rules::kNul;
 
-// Finishes a block whose first Ctrl-Z stands in the word `index`, with
-// `stops` and `ctrl_z` the marks of that word's 64 bytes: the marks after
-// the Ctrl-Z give way to the one at it.
-std::size_t end_at_ctrl_z(std::uint64_t* words, std::size_t index, std::uint64_t stops,
-                          std::uint64_t ctrl_z) {
-  const std::uint64_t first = ctrl_z & -ctrl_z;
-  words[index] = (stops & (first - 1)) | first;
-  return index * 64 + static_cast<std::size_t>(__builtin_ctzll(ctrl_z));
-}
+bool is_stop(char byte) { return byte == kNul || byte == kLf || byte == kCr; }
 
-// The bytes after the last whole word, one by one.
-std::size_t mark_tail(const char* bytes, std::size_t count, std::uint64_t* words,
-                      std::size_t index) {
-  std::uint64_t stops = 0;
-  std::uint64_t ctrl_z = 0;
-  const std::size_t start = index * 64;
-  for (std::size_t i = start; i < count; ++i) {
-    const char byte = bytes[i];
-    stops |= std::uint64_t{byte == kNul || byte == kLf || byte == kCr} << (i - start);
-    ctrl_z |= std::uint64_t{byte == kCtrlZ} << (i - start);
-  }
-  if (ctrl_z != 0) return end_at_ctrl_z(words, index, stops, ctrl_z);
-  words[index] = stops | std::uint64_t{1} << (count - start);
-  return count;
-}
-
-// The whole words, `Word64(bytes)` giving the two masks of 64 bytes.
+// The text ends at the first Ctrl-Z, found by the C library's search; the
+// words then take the marks of the bytes before it, `Word64(bytes)` giving
+// those of 64 bytes, and the bytes after the last whole word one by one.
 template <typename Word64>
 __attribute__((always_inline)) inline std::size_t mark_words(const char* bytes, std::size_t count,
                                                              std::uint64_t* words, Word64 word64) {
-  const std::size_t whole = count / 64;
-  for (std::size_t index = 0; index < whole; ++index) {
-    std::uint64_t stops;
-    std::uint64_t ctrl_z;
-    word64(bytes + index * 64, stops, ctrl_z);
-    if (ctrl_z != 0) return end_at_ctrl_z(words, index, stops, ctrl_z);
-    words[index] = stops;
+  const void* ctrl_z = std::memchr(bytes, kCtrlZ, count);
+  const std::size_t end =
+      ctrl_z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - bytes)
+                        : count;
+  const std::size_t whole = end / 64;
+  for (std::size_t index = 0; index < whole; ++index) words[index] = word64(bytes + index * 64);
+  std::uint64_t tail = std::uint64_t{1} << (end - whole * 64);
+  for (std::size_t i = whole * 64; i < end; ++i) {
+    tail |= std::uint64_t{is_stop(bytes[i])} << (i - whole * 64);
   }
-  return mark_tail(bytes, count, words, whole);
+  words[whole] = tail;
+  return end;
 }
 
 // The marks of 64 bytes, one by one.
 struct PortableWord {
-  void operator()(const char* at, std::uint64_t& stops, std::uint64_t& ctrl_z) const {
-    stops = 0;
-    ctrl_z = 0;
-    for (unsigned i = 0; i < 64; ++i) {
-      const char byte = at[i];
-      stops |= std::uint64_t{byte == kNul || byte == kLf || byte == kCr} << i;
-      ctrl_z |= std::uint64_t{byte == kCtrlZ} << i;
-    }
+  std::uint64_t operator()(const char* at) const {
+    std::uint64_t stops = 0;
+    for (unsigned i = 0; i < 64; ++i) stops |= std::uint64_t{is_stop(at[i])} << i;
+    return stops;
   }
 };
 
@@ -77,56 +56,51 @@ std::size_t mark_portably(const char* bytes, std::size_t count, std::uint64_t* w
 
 // The marks of 64 bytes, 16 at a time.
 struct Sse2Word {
-  __attribute__((target("sse2"))) void operator()(const char* at, std::uint64_t& stops,
-                                                  std::uint64_t& ctrl_z) const {
-    stops = 0;
-    ctrl_z = 0;
+  __attribute__((target("sse2"))) std::uint64_t operator()(const char* at) const {
+    std::uint64_t stops = 0;
     for (int part = 0; part < 4; ++part) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
       const auto equal = [&](char byte) __attribute__((target("sse2"))) {
         return _mm_cmpeq_epi8(block, _mm_set1_epi8(byte));
       };
-      const auto mask = [](__m128i matches) __attribute__((target("sse2"))) {
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matches))};
-      };
-      const unsigned shift = 16 * static_cast<unsigned>(part);
-      stops |= mask(_mm_or_si128(_mm_or_si128(equal(kNul), equal(kLf)), equal(kCr))) << shift;
-      ctrl_z |= mask(equal(kCtrlZ)) << shift;
+      const __m128i matches = _mm_or_si128(_mm_or_si128(equal(kNul), equal(kLf)), equal(kCr));
+      stops |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matches))}
+               << (16 * part);
     }
+    return stops;
   }
 };
 
-// The marks of 64 bytes, 32 at a time.
+// The marks of 64 bytes, 32 at a time. The three stop bytes have different
+// low nibbles (0, A, D): a byte is one of them exactly when it equals the
+// table's entry for its low nibble.
 struct Avx2Word {
-  __attribute__((target("avx2"))) void operator()(const char* at, std::uint64_t& stops,
-                                                  std::uint64_t& ctrl_z) const {
-    stops = 0;
-    ctrl_z = 0;
+  __attribute__((target("avx2"))) std::uint64_t operator()(const char* at) const {
+    // 15 and 0 stand for "none": neither is a byte of the nibble it is in.
+    const __m256i table =
+        _mm256_setr_epi8(kNul, 15, 15, 15, 15, 15, 15, 15, 15, 15, kLf, 15, 15, kCr, 15, 0,  //
+                         kNul, 15, 15, 15, 15, 15, 15, 15, 15, 15, kLf, 15, 15, kCr, 15, 0);
+    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+    std::uint64_t stops = 0;
     for (int part = 0; part < 2; ++part) {
       const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32 * part));
-      const auto equal = [&](char byte) __attribute__((target("avx2"))) {
-        return _mm256_cmpeq_epi8(block, _mm256_set1_epi8(byte));
-      };
-      const auto mask = [](__m256i matches) __attribute__((target("avx2"))) {
-        return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))};
-      };
-      const unsigned shift = 32 * static_cast<unsigned>(part);
-      stops |= mask(_mm256_or_si256(_mm256_or_si256(equal(kNul), equal(kLf)), equal(kCr))) << shift;
-      ctrl_z |= mask(equal(kCtrlZ)) << shift;
+      const __m256i expected = _mm256_shuffle_epi8(table, _mm256_and_si256(block, low_nibble));
+      const __m256i matches = _mm256_cmpeq_epi8(block, expected);
+      stops |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(matches))}
+               << (32 * part);
     }
+    return stops;
   }
 };
 
 // The marks of 64 bytes at once.
 struct Avx512Word {
-  __attribute__((target("avx512bw"))) void operator()(const char* at, std::uint64_t& stops,
-                                                      std::uint64_t& ctrl_z) const {
+  __attribute__((target("avx512bw"))) std::uint64_t operator()(const char* at) const {
     const __m512i block = _mm512_loadu_si512(at);
     const auto equal = [&](char byte) __attribute__((target("avx512bw"))) {
       return _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(byte));
     };
-    stops = equal(kNul) | equal(kLf) | equal(kCr);
-    ctrl_z = equal(kCtrlZ);
+    return equal(kNul) | equal(kLf) | equal(kCr);
   }
 };
 
