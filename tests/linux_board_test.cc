@@ -60,7 +60,8 @@ TEST_F(LinuxBoard, LfOnlyBoardRunsAsItsCrLfTwin) {
 TEST_F(LinuxBoard, MixedLineEndsInOneList) {
   put("NOVRAK.CFG", "/ADDLIST=MIXED.LST\n");
   put("UPLOADS.DIR", "");
-  put_bytes("MIXED.LST", std::string("A.ZIP\r\nB.ZIP\nC.ZIP\rD.ZIP\n\rE.ZIP\r\0\nF.ZIP", 45));
+  const char list[] = "A.ZIP\r\nB.ZIP\nC.ZIP\rD.ZIP\n\rE.ZIP\r\0\nF.ZIP";
+  put_bytes("MIXED.LST", std::string(list, sizeof list - 1));
   const ProcessResult result = run({"/B"});
   EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\nC.ZIP\r\nD.ZIP\r\nE.ZIP\r\nF.ZIP\r\n");
   // Seven lines: the CR after D's LF and the LF after E's CR and NUL end
