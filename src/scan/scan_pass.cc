@@ -62,15 +62,16 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
       Trap::kScan,
       [&] {
         LineCounter counter = console.line_counter(column);
+        // Only the writing of a line carries a label of its own: the scan
+        // trap tells a failure while writing from one while reading by it.
+        set_step_label(step::kScanBody);
         while (true) {
-          set_step_label(step::kDriver);
           // What the pass has shown reaches the console before a read that
           // may wait, so a slow list shows how far it has come.
           if (!files.next_line_buffered(kInputChannel)) {
             counter.flush_before_read(files.input_may_wait(kInputChannel));
           }
           if (files.end_of_file(kInputChannel)) break;
-          set_step_label(step::kScanBody);
           const std::string_view line = files.read_line(kInputChannel);
           counter.count_line();
           const auto entry = recognize_entry(line, pass.start_column);
@@ -91,6 +92,7 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
           }
           set_step_label(step::kScanWrite);
           files.write_text(kOutputChannel, out, true);
+          set_step_label(step::kScanBody);
         }
       },
       [&](const Failure& failure) { report_scan_failure(console, pass, failure); });
