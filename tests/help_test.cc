@@ -19,7 +19,7 @@ std::string joined(const std::vector<std::string>& arguments) {
 
 TEST_F(Help, RequestsAreAnsweredOnStandardOutput) {
   const std::vector<std::vector<std::string>> requests = {
-      {"/?"}, {"--help"}, {"--HELP"}, {"--Help"}};
+      {"/?"}, {"--help"}, {"--HELP"}, {"--Help"}, {"-h"}, {"-H"}, {"-?"}};
   for (const auto& arguments : requests) {
     SCOPED_TRACE(joined(arguments));
     const ProcessResult result = run(arguments);
@@ -34,8 +34,17 @@ TEST_F(Help, RequestsAreAnsweredOnStandardOutput) {
   }
 }
 
+// The usage names every exit status, and no longer asks for CR LF line ends.
+TEST_F(Help, UsageListsTheExitStatuses) {
+  const ProcessResult result = run({"-h"});
+  for (const std::string status : {"0", "1", "2", "129", "130", "143"}) {
+    EXPECT_NE(result.output.find("\n  " + status + " "), std::string::npos) << status;
+  }
+  EXPECT_EQ(result.output.find("CR LF line ends"), std::string::npos) << result.output;
+}
+
 TEST_F(Help, VersionRequest) {
-  for (const std::string argument : {"--version", "--VERSION"}) {
+  for (const std::string argument : {"--version", "--VERSION", "-v", "-V"}) {
     SCOPED_TRACE(argument);
     const ProcessResult result = run({argument});
     EXPECT_EQ(result.exit_status, 0);
@@ -50,8 +59,16 @@ TEST_F(Help, OtherTailsNameAConfigurationFile) {
     std::vector<std::string> arguments;
     std::string configuration_name;
   } cases[] = {
-      {{"/?", "/B"}, "/? "}, {{"--help", "my.cfg"}, "--HELP MY.CFG"}, {{"--help "}, "--HELP "},
-      {{"/??"}, "/??"},      {{"--versions"}, "--VERSIONS"},          {{"-h"}, "-H"},
+      {{"/?", "/B"}, "/? "},
+      {{"--help", "my.cfg"}, "--HELP MY.CFG"},
+      {{"--help "}, "--HELP "},
+      {{"/??"}, "/??"},
+      {{"--versions"}, "--VERSIONS"},
+      {{"-hx"}, "-HX"},
+      {{"-h", "-v"}, "-H -V"},
+      {{"-?", "x"}, "-? X"},
+      {{"-v "}, "-V "},
+      {{"/?", "x"}, "/? X"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(joined(c.arguments));

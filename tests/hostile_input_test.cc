@@ -35,7 +35,12 @@ bool ends_with(const std::string& text, std::string_view end) { return text.ends
 // crash, a signal or a sanitizer report.
 void expect_clean_ending(const ProcessResult& result) {
   EXPECT_TRUE(result.exit_status == 0 || result.exit_status == 1) << result.exit_status;
-  EXPECT_EQ(result.errors, "");
+  if (result.exit_status == 0) {
+    EXPECT_EQ(result.errors, "");
+  } else {
+    EXPECT_TRUE(result.errors.starts_with("novrak: error ")) << result.errors;
+    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+  }
   EXPECT_TRUE(ends_with(result.output, "\r\n"));
   if (result.exit_status == 1) {
     EXPECT_TRUE(ends_with(result.output, "Aborting...\r\n"));
@@ -80,15 +85,19 @@ TEST_F(HostileInput, LineTooLongEndsTheRunAndKeepsEarlierOutput) {
     std::string second_list;
     std::string ending;
     std::optional<std::string> new_files;
+    std::string errors;
   } cases[] = {
       {"as the only line of a list", "", long_line,
        "Processing BBS list LONG.LSTError  5  while reading LONG.LST\r\nAborting...\r\n",
-       "NEW.ZIP\r\n LONG ONE\r\n"},
+       "NEW.ZIP\r\n LONG ONE\r\n",
+       "novrak: error 5 (Illegal function call) while reading LONG.LST\n"},
       {"after an entry of a list", "", "LATE.ZIP\r\n" + long_line + "\r\nNEVER.ZIP\r\n",
        "Processing BBS list LONG.LST 1 Error  5  while reading LONG.LST\r\nAborting...\r\n",
-       "NEW.ZIP\r\n LONG ONE\r\nLATE.ZIP\r\n"},
+       "NEW.ZIP\r\n LONG ONE\r\nLATE.ZIP\r\n",
+       "novrak: error 5 (Illegal function call) while reading LONG.LST\n"},
       {"in the master list", long_line, "",
-       "Indexing UPLOADS.DIRError  5  while reading UPLOADS.DIR\r\nAborting...\r\n", std::nullopt},
+       "Indexing UPLOADS.DIRError  5  while reading UPLOADS.DIR\r\nAborting...\r\n", std::nullopt,
+       "novrak: error 5 (Illegal function call) while reading UPLOADS.DIR\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -100,7 +109,7 @@ TEST_F(HostileInput, LineTooLongEndsTheRunAndKeepsEarlierOutput) {
     const ProcessResult result = run({"/B"});
     EXPECT_TRUE(ends_with(result.output, c.ending)) << result.output;
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, c.errors);
     EXPECT_EQ(file("NEWFILES.DIR"), c.new_files);
   }
 }

@@ -31,9 +31,14 @@ ProcessResult NovrakRun::run(const std::vector<std::string>& arguments,
                              std::optional<std::string> input,
                              std::optional<long> file_size_limit) const {
   ProcessOptions options;
-  options.working_directory = dir_.path();
   options.input = std::move(input);
   options.file_size_limit = file_size_limit;
+  return run_with(arguments, std::move(options));
+}
+
+ProcessResult NovrakRun::run_with(const std::vector<std::string>& arguments,
+                                  ProcessOptions options) const {
+  options.working_directory = dir_.path();
   return run_process(NOVRAK_BINARY, arguments, options);
 }
 

@@ -35,6 +35,8 @@ class NovrakRun : public ::testing::Test {
   ProcessResult run(const std::vector<std::string>& arguments,
                     std::optional<std::string> input = std::nullopt,
                     std::optional<long> file_size_limit = std::nullopt) const;
+  // As run, with the given options; the working directory is the run's.
+  ProcessResult run_with(const std::vector<std::string>& arguments, ProcessOptions options) const;
 
   ScopedTempDir dir_;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "category/category_code.h"
+#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
@@ -44,11 +45,14 @@ class Run {
     run_trapped(
         Trap::kConfiguration,
         [&] { files_.open_input(kInputChannel, settings_.configuration_name, settings_.share); },
-        [&](const Failure&) {
+        [&](const Failure& failure) {
+          diagnose_missing_configuration(settings_.configuration_name, failure);
           report_missing(console_, kMissingConfiguration, settings_.configuration_name);
         });
+    note_file_in_hand(FileUse::kReading, settings_.configuration_name);
     read_configuration(files_, kInputChannel, settings_);
     files_.close_channel(kInputChannel);
+    clear_file_in_hand();
   }
 
   void index_master_list() {
@@ -58,7 +62,11 @@ class Run {
           file_being_read_ = settings_.master_name;
           files_.open_input(kInputChannel, settings_.master_name, settings_.share);
         },
-        [&](const Failure&) { report_missing(console_, kMissingMaster, settings_.master_name); });
+        [&](const Failure& failure) {
+          diagnose_missing_master(settings_.master_name, failure);
+          report_missing(console_, kMissingMaster, settings_.master_name);
+        });
+    note_file_in_hand(FileUse::kReading, settings_.master_name);
     console_.put_line("");
     console_.put_text(kIndexing);
     console_.put_text(settings_.master_name);
@@ -71,12 +79,15 @@ class Run {
   }
 
   void compare_lists() {
+    note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
     files_.open_output(kOutputChannel, settings_.new_files_name);
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       stop_if_interrupted();
       compare_list(settings_.lists[i]);
     }
+    // The new-files list is what is left to close at the end.
+    note_file_in_hand(FileUse::kClosing, settings_.new_files_name);
   }
 
   const RunSettings& settings() const { return settings_; }
@@ -95,6 +106,7 @@ class Run {
         },
         [&](const Failure& failure) {
           open_failure_ = static_cast<std::int16_t>(failure.number());
+          diagnose_skipped_list(list.path, failure);
         });
     if (open_failure_ > 0) {
       open_failure_ = 0;
@@ -103,9 +115,11 @@ class Run {
     }
     CategoryCode code;
     if (!list.header.empty()) {
+      note_file_in_hand(FileUse::kWriting, settings_.new_files_name);
       write_header_line(files_, kOutputChannel, list.header);
       code = category_code(list.header, settings_.category_column);
     }
+    note_file_in_hand(FileUse::kReading, list.path);
     ScanPass pass;
     pass.mode = ScanMode::kComparing;
     pass.start_column = start_column;

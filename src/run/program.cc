@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
@@ -30,11 +31,11 @@ void write_standard_output(std::string_view text) {
 // Help and version answer only a command tail that is exactly the request, so
 // every other tail still names a configuration file.
 bool answer_information_request(std::string_view tail) {
-  if (tail == "/?" || tail == "--HELP") {
+  if (asks_for_usage(tail)) {
     write_standard_output(kUsageText);
     return true;
   }
-  if (tail == "--VERSION") {
+  if (asks_for_version(tail)) {
     write_standard_output(std::string(kVersionText) + "\n");
     return true;
   }
@@ -65,6 +66,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
     // A failure no trap takes, a failure inside a handler, or one while the
     // files were closed at the end.
     console.write_raw(unhandled_report(failure));
+    diagnose_unhandled_failure(failure);
     try {
       files.close_all();
     } catch (const Failure&) {
@@ -81,6 +83,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
 int run_program(int argc, const char* const* argv) {
   if (answer_information_request(command_tail(argc, argv))) return 0;
   install_interrupt_handlers();
+  enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
   PosixFileSystem file_system;
   const auto console = Console::open(STDIN_FILENO, STDOUT_FILENO);
   return run_program(argc, argv, file_system, *console);

@@ -1,22 +1,49 @@
 #include "run/usage.h"
 
+#include <algorithm>
+#include <array>
+
 namespace novrak {
+namespace {
+
+constexpr std::array<std::string_view, 4> kUsageRequests = {"-H", "-?", "--HELP", "/?"};
+constexpr std::array<std::string_view, 2> kVersionRequests = {"-V", "--VERSION"};
+
+template <std::size_t N>
+bool is_one_of(std::string_view tail, const std::array<std::string_view, N>& requests) {
+  return std::find(requests.begin(), requests.end(), tail) != requests.end();
+}
+
+}  // namespace
 
 const std::string_view kUsageText =
     "Usage: novrak [/B] [/SHARE] [configuration-file]\n"
-    "       novrak /? | --help | --version\n"
+    "       novrak -h | -? | --help | /?\n"
+    "       novrak -v | --version\n"
     "\n"
     "Compares other boards' file lists with the board's master list and writes\n"
     "every entry whose file name is new into the new-files list.\n"
     "\n"
     "  /B                  batch: do not ask \"A to abort, anything else runs\"\n"
-    "  /SHARE              open the configuration file and master list shared\n"
+    "  /SHARE              accepted for DOS; changes nothing on Linux\n"
     "  configuration-file  default NOVRAK.CFG in the current directory\n"
-    "  /?, --help          show this text and exit\n"
-    "  --version           show the version and exit\n"
+    "  -h, --help          show this text and exit\n"
+    "  -v, --version       show the version and exit\n"
     "\n"
     "Switches may stand anywhere on the line, in any case. Drive C: is the\n"
-    "current directory. Lists are DOS text files with CR LF line ends.\n"
-    "Exit status: 0 done, 1 failed, 130 interrupted. See novrak(1).\n";
+    "current directory. CR, LF or CR LF end a line of a list.\n"
+    "\n"
+    "Exit status:\n"
+    "  0    done, every BBS list read; also when the operator aborts\n"
+    "  1    failed\n"
+    "  2    done, but some BBS lists were skipped as not found\n"
+    "  129  ended by SIGHUP\n"
+    "  130  ended by Ctrl+C (SIGINT)\n"
+    "  143  ended by SIGTERM\n"
+    "See novrak(1).\n";
+
+bool asks_for_usage(std::string_view tail) { return is_one_of(tail, kUsageRequests); }
+
+bool asks_for_version(std::string_view tail) { return is_one_of(tail, kVersionRequests); }
 
 }  // namespace novrak

@@ -1,6 +1,7 @@
 // The texts NOVRAK prints when asked for help or for its version instead of
-// running: a command tail of exactly "/?" or "--HELP", or "--VERSION" (after
-// upper-casing). Both go to standard output as they stand.
+// running, and the command tails that ask for them: exactly one of "-H",
+// "-?", "--HELP", "/?" (usage) or "-V", "--VERSION" (version), after
+// upper-casing. Both texts go to standard output as they stand.
 #pragma once
 
 #include <string_view>
@@ -12,5 +13,10 @@ extern const std::string_view kUsageText;
 
 // The version line, without a line end.
 inline constexpr std::string_view kVersionText = "NOVRAK version 1.0";
+
+// `tail` is the upper-cased command tail; true only when it is the whole
+// request.
+bool asks_for_usage(std::string_view tail);
+bool asks_for_version(std::string_view tail);
 
 }  // namespace novrak

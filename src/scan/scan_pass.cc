@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
@@ -36,9 +37,11 @@ int progress_column(Console& console) {
   console.put_text(kError);
   console.put_number(failure.number());
   if (failure.label() == step::kScanWrite) {
+    diagnose_failure(failure, FileUse::kWriting, pass.new_files_name);
     console.put_text(kWhileWriting);
     console.put_line(pass.new_files_name);
   } else {
+    diagnose_failure(failure, FileUse::kReading, pass.file_being_read);
     console.put_text(kWhileReading);
     console.put_line(pass.file_being_read);
   }

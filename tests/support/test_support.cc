@@ -96,7 +96,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       dup2(null_fd, 0);
     }
     dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
+    dup2(options.errors_to_output ? out_pipe[1] : err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       close(fd);
     }
@@ -107,6 +107,13 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       struct rlimit limit {};
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*options.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.open_files_limit) {
+      // Descriptors inherited from the test runner would count against it.
+      close_range(3, ~0U, 0);
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*options.open_files_limit);
+      setrlimit(RLIMIT_NOFILE, &limit);
     }
     std::vector<char*> argv;
     // NOVRAK_TEST_VALGRIND=1 runs every program under valgrind's memory

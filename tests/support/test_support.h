@@ -47,6 +47,12 @@ struct ProcessOptions {
   std::optional<std::string> input;
   // Maximum file size (RLIMIT_FSIZE) for the child, in bytes.
   std::optional<long> file_size_limit;
+  // Maximum number of open descriptors (RLIMIT_NOFILE) for the child, which
+  // then inherits none beyond standard input, output and error.
+  std::optional<long> open_files_limit;
+  // Standard error is the same pipe as standard output (as `2>&1`); all of
+  // it is then collected in `output`.
+  bool errors_to_output = false;
   double timeout_seconds = 60;
 };
 

@@ -81,6 +81,10 @@ void TmuxSession::press(const std::string& key, int times) {
   tmux(arguments);
 }
 
+void TmuxSession::copy_output_to(const std::string& path) {
+  tmux({"pipe-pane", "-t", kSessionName, "cat >> '" + path + "'"});
+}
+
 std::vector<std::string> TmuxSession::screen() const {
   std::stringstream lines(tmux({"capture-pane", "-p", "-t", kSessionName}));
   std::vector<std::string> rows;

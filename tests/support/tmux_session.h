@@ -33,6 +33,9 @@ class TmuxSession {
   void type(std::string_view text);
   // Presses keys by tmux name: "Enter", "BSpace", "Left", "C-c", ...
   void press(const std::string& key, int times = 1);
+  // From now on, appends every byte the window's programs write to the
+  // terminal to the file `path` (tmux pipe-pane), escape sequences and all.
+  void copy_output_to(const std::string& path);
 
   // The visible rows, top to bottom, without trailing blanks.
   std::vector<std::string> screen() const;

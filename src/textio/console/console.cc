@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "failure/failure.h"
@@ -27,12 +28,22 @@ constexpr std::string_view kKeyPromptText = "Hit any key to return to system";
 constexpr std::chrono::milliseconds kKeyPromptPause{500};
 constexpr TerminalSize kSizeWithoutTerminal{80, 25};
 constexpr const char* kControllingTerminal = "/dev/tty";
+constexpr std::string_view kDumbTerminal = "dumb";
+
+// A terminal that cannot be told where to put the cursor (TERM unset, empty
+// or "dumb": an editor's shell buffer, some serial consoles) is written to
+// and read from as a file is.
+bool terminal_moves_cursor() {
+  const char* name = std::getenv("TERM");
+  return name != nullptr && *name != '\0' && name != kDumbTerminal;
+}
 
 class StandardConsole final : public Console {
  public:
   StandardConsole(int input_fd, int output_fd) : input_fd_(input_fd) {
-    const bool screen = Terminal::is_terminal(output_fd);
-    keyboard_ = Terminal::is_terminal(input_fd);
+    const bool cursor = terminal_moves_cursor();
+    const bool screen = cursor && Terminal::is_terminal(output_fd);
+    keyboard_ = cursor && Terminal::is_terminal(input_fd);
     size_ = screen      ? Terminal::size_of(output_fd).value_or(kSizeWithoutTerminal)
             : keyboard_ ? Terminal::size_of(input_fd).value_or(kSizeWithoutTerminal)
                         : kSizeWithoutTerminal;

@@ -1,8 +1,10 @@
 // The console: the operator's screen and keyboard. In screen mode (standard
 // output is a terminal) it keeps its own model of the cursor (row, column,
 // wrap-pending) and makes the terminal follow it; in stream mode (standard
-// output redirected) every character is one byte of the output stream. The
-// modes and the size W x H are fixed when it is opened.
+// output redirected) every character is one byte of the output stream. A
+// terminal whose TERM is unset, empty or "dumb" is taken as a file, on
+// standard input as on standard output, so no escape sequence ever reaches
+// it. The modes and the size W x H are fixed when it is opened.
 #pragma once
 
 #include <cstdint>

@@ -228,6 +228,9 @@ FailureCode failure_for_host_error(int error, HostOperation operation) {
       return FailureCode::kDeviceUnavailable;
     case EIO:
       return FailureCode::kDeviceIoError;
+    case EMFILE:
+    case ENFILE:
+      return FailureCode::kTooManyFiles;
   }
   if (reading_open) return FailureCode::kFileNotFound;
   if (writing_open) return FailureCode::kTooManyFiles;

@@ -1,0 +1,116 @@
+#include "failure/diagnostics.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace novrak {
+namespace {
+
+constexpr std::string_view kPrefix = "novrak: ";
+constexpr std::string_view kSkipped = "skipped";
+constexpr std::string_view kMissingConfiguration = "missing configuration file";
+constexpr std::string_view kMissingMaster = "missing master file list";
+constexpr std::string_view kHelpHint = "try 'novrak --help'";
+constexpr char kOptionMark = '-';
+
+int g_error_fd = -1;  // -1: diagnostics are not written
+FileUse g_use_in_hand = FileUse::kReading;
+std::string g_file_in_hand;
+
+bool same_open_file(int first_fd, int second_fd) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(first_fd, &first) == 0 && fstat(second_fd, &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::string_view verb(FileUse use) {
+  switch (use) {
+    case FileUse::kOpening:
+      return "opening";
+    case FileUse::kReading:
+      return "reading";
+    case FileUse::kWriting:
+      return "writing";
+    case FileUse::kClosing:
+      return "closing";
+  }
+  return "";
+}
+
+// Writes "novrak: ", the text and a line feed in one call; errors ignored.
+void write_line(std::string_view text) {
+  if (g_error_fd < 0) return;
+  std::string line(kPrefix);
+  line += text;
+  line += '\n';
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t written = write(g_error_fd, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// "NAME: TEXT (error N), CONSEQUENCE": a file that could not be opened.
+void write_open_failure(std::string_view name, const Failure& failure,
+                        std::string_view consequence) {
+  std::string text(name);
+  text += ": ";
+  text += failure_text(failure.code());
+  text += " (error " + std::to_string(failure.number()) + "), ";
+  text += consequence;
+  write_line(text);
+}
+
+// "error N (TEXT)"
+std::string failure_words(const Failure& failure) {
+  return "error " + std::to_string(failure.number()) + " (" +
+         std::string(failure_text(failure.code())) + ")";
+}
+
+}  // namespace
+
+void enable_diagnostics(int output_fd, int error_fd) {
+  const bool wanted = isatty(output_fd) != 1 && !same_open_file(output_fd, error_fd);
+  struct stat status {};
+  g_error_fd = wanted && fstat(error_fd, &status) == 0 ? error_fd : -1;
+}
+
+void note_file_in_hand(FileUse use, std::string_view name) {
+  g_use_in_hand = use;
+  g_file_in_hand = name;
+}
+
+void clear_file_in_hand() { g_file_in_hand.clear(); }
+
+void diagnose_skipped_list(std::string_view name, const Failure& failure) {
+  write_open_failure(name, failure, kSkipped);
+}
+
+void diagnose_missing_configuration(std::string_view name, const Failure& failure) {
+  write_open_failure(name, failure, kMissingConfiguration);
+  if (name.starts_with(kOptionMark)) write_line(kHelpHint);
+}
+
+void diagnose_missing_master(std::string_view name, const Failure& failure) {
+  write_open_failure(name, failure, kMissingMaster);
+}
+
+void diagnose_failure(const Failure& failure, FileUse use, std::string_view name) {
+  write_line(failure_words(failure) + " while " + std::string(verb(use)) + " " + std::string(name));
+}
+
+void diagnose_unhandled_failure(const Failure& failure) {
+  if (g_file_in_hand.empty()) {
+    write_line(failure_words(failure));
+  } else {
+    diagnose_failure(failure, g_use_in_hand, g_file_in_hand);
+  }
+}
+
+}  // namespace novrak

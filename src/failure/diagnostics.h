@@ -1,0 +1,40 @@
+// The diagnostics on standard error: one line each, "novrak: " and a line
+// feed, for the events a cron job's mail must tell (a BBS list skipped, a
+// failed ending), while standard output carries the whole console to a log.
+// They are written only when enable_diagnostics found standard output not a
+// terminal and standard error not the same open file as standard output;
+// otherwise every call here writes nothing.
+#pragma once
+
+#include <string_view>
+
+#include "failure/failure.h"
+
+namespace novrak {
+
+// What was being done with the file a failure concerned.
+enum class FileUse { kOpening, kReading, kWriting, kClosing };
+
+// Decides once, at start, from the two descriptors, whether diagnostics are
+// written (to `error_fd`). Until it is called none are.
+void enable_diagnostics(int output_fd, int error_fd);
+
+// The file in hand: the one a failure that no trap takes concerned, named in
+// its diagnostic. Cleared while no file is in use.
+void note_file_in_hand(FileUse use, std::string_view name);
+void clear_file_in_hand();
+
+// "novrak: NAME: TEXT (error N), skipped"
+void diagnose_skipped_list(std::string_view name, const Failure& failure);
+// "novrak: NAME: TEXT (error N), missing configuration file", followed by
+// "novrak: try 'novrak --help'" when NAME begins with "-" (a mistyped option).
+void diagnose_missing_configuration(std::string_view name, const Failure& failure);
+// "novrak: NAME: TEXT (error N), missing master file list"
+void diagnose_missing_master(std::string_view name, const Failure& failure);
+// "novrak: error N (TEXT) while reading NAME" (or opening, writing, closing).
+void diagnose_failure(const Failure& failure, FileUse use, std::string_view name);
+// As diagnose_failure with the file in hand; "novrak: error N (TEXT)" when
+// none is.
+void diagnose_unhandled_failure(const Failure& failure);
+
+}  // namespace novrak

@@ -1,0 +1,170 @@
+// End-to-end runs with standard output and standard error apart, as a cron
+// job has them: one "novrak: " line on standard error per skipped list or
+// failed ending, nothing on a clean run, and nothing at all when standard
+// error is the same open file as standard output.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "novrak_run.h"
+
+namespace novrak::testing {
+namespace {
+
+using Diagnostics = NovrakRun;
+
+struct Event {
+  const char* label;
+  std::vector<std::pair<std::string, std::string>> files;  // name, text
+  std::vector<std::string> arguments;
+  ProcessOptions options;
+  std::string errors;
+  int exit_status;  // -1: not checked here
+};
+
+std::string entries(int count) {
+  std::string list;
+  for (int i = 0; i < count; ++i) list += "F" + std::to_string(1000 + i) + ".ZIP\n";
+  return list;
+}
+
+ProcessOptions file_size_limit(long bytes) {
+  ProcessOptions options;
+  options.file_size_limit = bytes;
+  return options;
+}
+
+// Standard input, output and error take descriptors 0 to 2, the new-files
+// list 3: the list's opening finds no descriptor left.
+ProcessOptions open_files_limit(long count) {
+  ProcessOptions options;
+  options.open_files_limit = count;
+  return options;
+}
+
+std::vector<Event> events() {
+  return {
+      {"lists skipped",
+       {{"NOVRAK.CFG", "/ADDLIST=C:\\LISTS\\GONE.LST\n/ADDLIST=NOWHERE\\X.LST\n/ADDLIST=A.LST\n"},
+        {"UPLOADS.DIR", ""},
+        {"LISTS/OTHER.LST", ""},
+        {"A.LST", "A.ZIP\n"}},
+       {"/B"},
+       {},
+       "novrak: C:\\LISTS\\GONE.LST: File not found (error 53), skipped\n"
+       "novrak: NOWHERE\\X.LST: Path not found (error 76), skipped\n",
+       -1},
+      {"list skipped for want of descriptors",
+       {{"NOVRAK.CFG", "/ADDLIST=A.LST\n"}, {"UPLOADS.DIR", ""}, {"A.LST", "A.ZIP\n"}},
+       {"/B"},
+       open_files_limit(4),
+       "novrak: A.LST: Too many files (error 67), skipped\n",
+       -1},
+      {"configuration file missing",
+       {},
+       {"/B", "other.cfg"},
+       {},
+       "novrak: OTHER.CFG: File not found (error 53), missing configuration file\n",
+       1},
+      {"configuration name like an option",
+       {},
+       {"--hlep"},
+       {},
+       "novrak: --HLEP: File not found (error 53), missing configuration file\n"
+       "novrak: try 'novrak --help'\n",
+       1},
+      {"master list missing",
+       {{"NOVRAK.CFG", "/MASTERLIST=C:\\BOARD\\MASTER.DIR\n"}},
+       {"/B"},
+       {},
+       "novrak: C:\\BOARD\\MASTER.DIR: Path not found (error 76), missing master file list\n",
+       1},
+      {"reading a list fails",
+       {{"NOVRAK.CFG", "/ADDLIST=LONG.LST\n"},
+        {"UPLOADS.DIR", ""},
+        {"LONG.LST", std::string(40000, 'X')}},
+       {"/B"},
+       {},
+       "novrak: error 5 (Illegal function call) while reading LONG.LST\n",
+       1},
+      {"writing the new-files list fails",
+       {{"NOVRAK.CFG", "/ADDLIST=FULL.LST\n"}, {"UPLOADS.DIR", ""}, {"FULL.LST", entries(100)}},
+       {"/B"},
+       file_size_limit(600),
+       "novrak: error 61 (Disk full) while writing NEWFILES.DIR\n",
+       1},
+      {"unhandled while opening the new-files list",
+       {{"NOVRAK.CFG", "/OUTFILE=C:\\OUT\\NEW.DIR\n"}, {"UPLOADS.DIR", ""}},
+       {"/B"},
+       {},
+       "novrak: error 76 (Path not found) while opening C:\\OUT\\NEW.DIR\n",
+       1},
+      {"unhandled while reading the configuration",
+       {{"NOVRAK.CFG", "/DIRSTARTCOL=32768\n"}},
+       {"/B", "novrak.cfg"},
+       {},
+       "novrak: error 6 (Overflow) while reading NOVRAK.CFG\n",
+       1},
+      {"unhandled while closing the new-files list",
+       {{"NOVRAK.CFG", "/ADDLIST=FULL.LST\n"}, {"UPLOADS.DIR", ""}, {"FULL.LST", entries(30)}},
+       {"/B"},
+       file_size_limit(100),
+       "novrak: error 61 (Disk full) while closing NEWFILES.DIR\n",
+       1},
+      {"unhandled with no file in hand",
+       {{"NOVRAK.CFG", ""}, {"UPLOADS.DIR", ""}},
+       {},
+       {},
+       "novrak: error 62 (Input past end of file)\n",
+       1},
+  };
+}
+
+class DiagnosticsEvents : public Diagnostics {
+ protected:
+  void put_files(const Event& event) const {
+    for (const auto& [name, text] : event.files) put(name, text);
+  }
+};
+
+TEST_F(DiagnosticsEvents, OneLinePerEvent) {
+  for (const Event& event : events()) {
+    SCOPED_TRACE(event.label);
+    put_files(event);
+    const ProcessResult result = run_with(event.arguments, event.options);
+    EXPECT_EQ(result.errors, event.errors) << result.output;
+    if (event.exit_status >= 0) {
+      EXPECT_EQ(result.exit_status, event.exit_status);
+    }
+  }
+}
+
+// With `2>&1` the console is all there is: the output is byte for byte that
+// of a run with standard error apart.
+TEST_F(DiagnosticsEvents, NoCopiesWhenStandardErrorIsStandardOutput) {
+  for (const Event& event : events()) {
+    SCOPED_TRACE(event.label);
+    put_files(event);
+    const ProcessResult apart = run_with(event.arguments, event.options);
+    ProcessOptions together_options = event.options;
+    together_options.errors_to_output = true;
+    put_files(event);
+    const ProcessResult together = run_with(event.arguments, together_options);
+    EXPECT_EQ(together.output, apart.output);
+    EXPECT_EQ(together.exit_status, apart.exit_status);
+  }
+}
+
+TEST_F(Diagnostics, CleanRunWritesNothing) {
+  put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=B.LST\n/HEADER=From B\n");
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("A.LST", "OLD.ZIP\nNEW.ZIP\n");
+  put("B.LST", "OTHER.ZIP\n");
+  const ProcessResult result = run({"/B"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_NE(result.output.find("# new 1"), std::string::npos) << result.output;
+}
+
+}  // namespace
+}  // namespace novrak::testing
