@@ -86,8 +86,6 @@ class Run {
       stop_if_interrupted();
       compare_list(settings_.lists[i]);
     }
-    // The new-files list is what is left to close at the end.
-    note_file_in_hand(FileUse::kClosing, settings_.new_files_name);
   }
 
   const RunSettings& settings() const { return settings_; }

@@ -1,5 +1,5 @@
-// One open channel: the resolved name of its file and either the reading or
-// the writing state of that file.
+// One open channel: its file's name as the program holds it, the resolved
+// name, and either the reading or the writing state of that file.
 #pragma once
 
 #include <memory>
@@ -14,13 +14,18 @@ namespace novrak {
 
 class TextChannel {
  public:
-  TextChannel(std::string resolved_name, std::unique_ptr<ReadableFile> file)
-      : resolved_name_(std::move(resolved_name)),
+  TextChannel(std::string_view name, std::string resolved_name,
+              std::unique_ptr<ReadableFile> file)
+      : name_(name),
+        resolved_name_(std::move(resolved_name)),
         reader_(std::in_place, std::move(file)) {}
-  TextChannel(std::string resolved_name, std::unique_ptr<WritableFile> file)
-      : resolved_name_(std::move(resolved_name)),
+  TextChannel(std::string_view name, std::string resolved_name,
+              std::unique_ptr<WritableFile> file)
+      : name_(name),
+        resolved_name_(std::move(resolved_name)),
         writer_(std::in_place, std::move(file)) {}
 
+  const std::string& name() const { return name_; }
   const std::string& resolved_name() const { return resolved_name_; }
   // Null on a writing channel.
   LineReader* reader() { return reader_ ? &*reader_ : nullptr; }
@@ -37,6 +42,7 @@ class TextChannel {
   }
 
  private:
+  std::string name_;
   std::string resolved_name_;
   // Held in place: the reading state is reached for every line.
   std::optional<LineReader> reader_;

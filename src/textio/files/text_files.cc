@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "textio/files/file_system.h"
 #include "textio/line_rules.h"
@@ -45,7 +46,7 @@ void TextFiles::open_input(int channel, std::string_view name, bool /*shared*/) 
   ResolvedName resolved = resolve_name(name);
   std::unique_ptr<TextChannel>& slot = free_slot(channel);
   std::unique_ptr<ReadableFile> file = file_system_.open_for_read(resolved);
-  slot = std::make_unique<TextChannel>(std::move(resolved.text), std::move(file));
+  slot = std::make_unique<TextChannel>(name, std::move(resolved.text), std::move(file));
 }
 
 void TextFiles::open_output(int channel, std::string_view name) {
@@ -57,7 +58,7 @@ void TextFiles::open_output(int channel, std::string_view name) {
     }
   }
   std::unique_ptr<WritableFile> file = file_system_.open_for_write(resolved);
-  slot = std::make_unique<TextChannel>(std::move(resolved.text), std::move(file));
+  slot = std::make_unique<TextChannel>(name, std::move(resolved.text), std::move(file));
 }
 
 void TextFiles::write_text(int channel, std::string_view text, bool end_line) {
@@ -71,7 +72,10 @@ void TextFiles::close_channel(int channel) {
   check_channel_number(channel);
   // Taken out first: the channel is free whether or not closing succeeds.
   const std::unique_ptr<TextChannel> closing = std::move(channels_[channel]);
-  if (closing) closing->close();
+  if (!closing) return;
+  // A failure while closing, at an ending especially, names this file.
+  note_file_in_hand(FileUse::kClosing, closing->name());
+  closing->close();
 }
 
 void TextFiles::close_all() {
