@@ -132,7 +132,7 @@ TEST_F(Endings, ListsThatCannotBeOpenedAreSkipped) {
                                "Processing BBS list D:X.LST not found - skipping\r\n"
                                "Processing BBS list OK.LST 1   # new 1 \r\n");
   EXPECT_EQ(file("NEWFILES.DIR"), "NEW.ZIP\r\n");
-  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.exit_status, 2);
 }
 
 TEST_F(Endings, ListWithoutReadPermissionIsSkipped) {
@@ -148,7 +148,7 @@ TEST_F(Endings, ListWithoutReadPermissionIsSkipped) {
             std::string::npos)
       << result.output;
   EXPECT_EQ(file("NEWFILES.DIR"), "B.ZIP\r\n");
-  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.exit_status, 2);
 }
 
 TEST_F(Endings, ConfigurationNumberOutOfRangeEndsBeforeTheSummary) {

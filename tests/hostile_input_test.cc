@@ -209,7 +209,7 @@ TEST_F(HostileInput, ControlAndHighBytesInNamesGoThroughInStreamMode) {
               std::string::npos)
         << result.output;
     EXPECT_EQ(file("NEWFILES.DIR"), "NEW.ZIP\r\n");
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 2);  // two lists skipped
   }
 }
 

@@ -12,8 +12,8 @@
 #include "scan/name_index.h"
 #include "scan/scan_pass.h"
 #include "textio/console/console.h"
-#include "textio/interrupt.h"
 #include "textio/files/text_files.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {
@@ -80,6 +80,7 @@ class Run {
   }
 
   const RunSettings& settings() const { return settings_; }
+  bool lists_skipped() const { return lists_skipped_; }
 
  private:
   void compare_list(const ListEntry& list) {
@@ -98,6 +99,7 @@ class Run {
         });
     if (open_failure_ > 0) {
       open_failure_ = 0;
+      lists_skipped_ = true;
       console_.put_line(kSkipping);
       return;
     }
@@ -123,6 +125,7 @@ class Run {
   std::string file_being_read_;
   std::int64_t total_new_entries_ = 0;
   std::int16_t open_failure_ = 0;
+  bool lists_skipped_ = false;
 };
 
 }  // namespace
@@ -136,6 +139,7 @@ void run_stages(TextFiles& files, Console& console, const CommandLine& command_l
   run.index_master_list();
   run.compare_lists();
   stop_if_interrupted();
+  if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }
 
 }  // namespace novrak
