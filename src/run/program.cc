@@ -1,7 +1,9 @@
 #include "run/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "failure/failure.h"
@@ -12,9 +14,9 @@
 #include "run/driver.h"
 #include "run/usage.h"
 #include "textio/console/console.h"
-#include "textio/interrupt.h"
 #include "textio/files/posix_file_system.h"
 #include "textio/files/text_files.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {
@@ -39,6 +41,17 @@ bool answer_information_request(std::string_view tail) {
     return true;
   }
   return false;
+}
+
+// A closed standard descriptor would be the next file's number, and the
+// console's text would then land in that file: each is opened on /dev/null.
+// Taken in order, the lowest free number open() gives is the closed one.
+void open_closed_standard_descriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
 }
 
 }  // namespace
@@ -79,6 +92,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
 }
 
 int run_program(int argc, const char* const* argv) {
+  open_closed_standard_descriptors();
   if (answer_information_request(command_tail(argc, argv))) return 0;
   install_interrupt_handlers();
   PosixFileSystem file_system;

@@ -47,6 +47,11 @@ struct ProcessOptions {
   std::optional<std::string> input;
   // Maximum file size (RLIMIT_FSIZE) for the child, in bytes.
   std::optional<long> file_size_limit;
+  // Maximum address space (RLIMIT_AS) for the child, in bytes.
+  std::optional<long> address_space_limit;
+  // Descriptors of 0, 1 and 2 that the child starts with closed; its output
+  // on a closed one is not collected.
+  std::vector<int> closed_descriptors;
   double timeout_seconds = 60;
 };
 
