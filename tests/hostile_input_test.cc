@@ -213,18 +213,6 @@ TEST_F(HostileInput, ControlAndHighBytesInNamesGoThroughInStreamMode) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The largest resident set of the children waited for so far, in KiB.
 long children_peak_kib() {
   rusage usage{};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "failure/failure.h"
+#include "failure/out_of_memory.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
 #include "failure/unhandled_report.h"
@@ -62,21 +63,23 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
   disarm_trap();
   ExitStatus status = ExitStatus::kSuccess;
   try {
-    bool key_prompt = false;
-    try {
-      run_stages(files, console, parse_command_line(command_tail(argc, argv)));
-      set_step_label(step::kDriver);
-    } catch (const RunEnded& ending) {
-      if (ending.show_break) console.put_break();
-      status = ending.status;
-      key_prompt = ending.key_prompt;
-    }
-    files.close_all();
-    console.flush();
-    if (key_prompt && console.interactive()) console.key_prompt();
+    out_of_memory_as_failure([&] {
+      bool key_prompt = false;
+      try {
+        run_stages(files, console, parse_command_line(command_tail(argc, argv)));
+        set_step_label(step::kDriver);
+      } catch (const RunEnded& ending) {
+        if (ending.show_break) console.put_break();
+        status = ending.status;
+        key_prompt = ending.key_prompt;
+      }
+      files.close_all();
+      console.flush();
+      if (key_prompt && console.interactive()) console.key_prompt();
+    });
   } catch (const Failure& failure) {
     // A failure no trap takes, a failure inside a handler, or one while the
-    // files were closed at the end.
+    // files were closed at the end; running out of memory among them.
     console.write_raw(unhandled_report(failure));
     try {
       files.close_all();
@@ -93,11 +96,21 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
 
 int run_program(int argc, const char* const* argv) {
   open_closed_standard_descriptors();
-  if (answer_information_request(command_tail(argc, argv))) return 0;
-  install_interrupt_handlers();
-  PosixFileSystem file_system;
-  const auto console = Console::open(STDIN_FILENO, STDOUT_FILENO);
-  return run_program(argc, argv, file_system, *console);
+  keep_memory_reserve();
+  try {
+    return out_of_memory_as_failure([&] {
+      if (answer_information_request(command_tail(argc, argv))) return 0;
+      install_interrupt_handlers();
+      PosixFileSystem file_system;
+      const auto console = Console::open(STDIN_FILENO, STDOUT_FILENO);
+      return run_program(argc, argv, file_system, *console);
+    });
+  } catch (const Failure& failure) {
+    // Memory ran out before the console was made: the report goes to
+    // standard output as it is.
+    write_standard_output(unhandled_report(failure));
+    return static_cast<int>(ExitStatus::kFailure);
+  }
 }
 
 }  // namespace novrak

@@ -9,6 +9,20 @@
 
 namespace novrak::testing {
 
+// True in a build with the address sanitizer, whose own memory use hides the
+// program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A fresh directory under $TMPDIR (or /tmp), removed with its contents when
 // the object goes out of scope.
 class ScopedTempDir {
