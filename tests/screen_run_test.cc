@@ -1,6 +1,10 @@
 // Whole runs of the built binary on a real terminal (tmux at 80 x 25): what
 // the operator sees, read off the screen.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -128,6 +132,45 @@ TEST_F(ScreenRun, CtrlCAtTheQuestionBreaksTheRun) {
   ASSERT_TRUE(type_until_exit(session)) << session.dump();
   EXPECT_EQ(session.exit_status(), 130);
   EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
+}
+
+// Ctrl+C while a list (a pipe that stays silent) is read: "*Break*", and the
+// key prompt waits for a key, or ends at once when SIGTERM comes meanwhile.
+TEST_F(ScreenRun, CtrlCWhileAListIsReadWaitsAtTheKeyPrompt) {
+  for (const bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "SIGTERM at the prompt" : "a key at the prompt");
+    put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n/HEADER=Piped\n");
+    put("UPLOADS.DIR", "");
+    std::filesystem::remove(path("PIPE.LST"));
+    ASSERT_EQ(mkfifo(path("PIPE.LST").c_str(), 0600), 0);
+    // Opened for reading and writing: a writer that never blocks the test.
+    const int list = open(path("PIPE.LST").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(list, 0);
+    const std::string line = "A.ZIP\r\n";
+    ASSERT_EQ(write(list, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    // As from an interactive shell, novrak runs as a job of its own, which
+    // alone gets the terminal's signals; a shell of its own notes its pid.
+    TmuxSession session("set -m; cd '" + dir_.path() +
+                        "' && clear && sh -c 'echo $$ >pid && exec \"$0\" /B' '" + NOVRAK_BINARY +
+                        "'");
+    ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+    session.press("C-c");
+    ASSERT_TRUE(session.wait_for_text("Hit any key to return to system")) << session.dump();
+    EXPECT_TRUE(has_row(session.last_screen(), "Processing BBS list PIPE.LST  1 *Break*"))
+        << session.dump();
+    // Well past the prompt's pause, it still waits.
+    EXPECT_FALSE(session.wait_for_exit(1.5)) << session.dump();
+    if (terminate) {
+      kill(std::stoi(file("pid").value_or("0")), SIGTERM);
+      EXPECT_TRUE(session.wait_for_exit(3)) << session.dump();
+    } else {
+      session.type("x");
+      EXPECT_TRUE(session.wait_for_exit(3)) << session.dump();
+    }
+    EXPECT_EQ(session.exit_status(), 130);
+    EXPECT_EQ(file("NEWFILES.DIR"), " PIPED\r\nA.ZIP\r\n");
+    close(list);
+  }
 }
 
 }  // namespace

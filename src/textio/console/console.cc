@@ -12,10 +12,10 @@
 #include "textio/console/console_reply.h"
 #include "textio/console/console_screen.h"
 #include "textio/console/console_stream.h"
-#include "textio/interrupt.h"
 #include "textio/console/line_counter.h"
 #include "textio/console/reply_editor.h"
 #include "textio/console/terminal.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {
@@ -149,6 +149,9 @@ class StandardConsole final : public Console {
     output_->draw(kKeyPromptText);
     output_->flush();
     std::this_thread::sleep_for(kKeyPromptPause);
+    // A Ctrl+C that ended the run does not answer the prompt; SIGTERM or
+    // SIGHUP, before or during the wait, ends it.
+    acknowledge_break();
     if (keyboard_ && terminal_ && !interrupt_requested()) {
       terminal_->discard_typeahead();
       terminal_->raw_mode();
