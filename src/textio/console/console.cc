@@ -155,7 +155,9 @@ class StandardConsole final : public Console {
     if (keyboard_ && terminal_ && !interrupt_requested()) {
       terminal_->discard_typeahead();
       terminal_->raw_mode();
-      terminal_->read_key();
+      // A stop and continue is no key.
+      while (terminal_->read_key().kind == KeyKind::kInterrupted && !interrupt_requested()) {
+      }
       terminal_->leave_raw_mode();
     }
     output_->end_line();
