@@ -12,26 +12,6 @@ namespace {
 
 using Endings = NovrakRun;
 
-// True when `output` ends with the unhandled-failure report for `text` and
-// `label`: CR LF, the line with a location of four and four upper-case
-// hexadecimal digits, CR LF.
-bool ends_with_report(const std::string& output, const std::string& text, int label) {
-  const std::string line =
-      "\r\n" + text + " in line " + std::to_string(label) + " of module NOVRAK   at address ";
-  constexpr std::size_t kLocation = 9;  // SSSS:OOOO
-  const std::size_t length = line.size() + kLocation + 2;
-  if (output.size() < length) return false;
-  const std::string tail = output.substr(output.size() - length);
-  if (!tail.starts_with(line) || !tail.ends_with("\r\n")) return false;
-  const std::string location = tail.substr(line.size(), kLocation);
-  for (std::size_t i = 0; i < kLocation; ++i) {
-    const char c = location[i];
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    if (i == 4 ? c != ':' : !hex) return false;
-  }
-  return true;
-}
-
 // True when the report is all there is.
 bool is_report(const std::string& output, const std::string& text, int label) {
   return ends_with_report(output, text, label) && output.find("\r\n", 2) == output.size() - 2;
@@ -139,7 +119,7 @@ TEST_F(Endings, ListsThatCannotBeOpenedAreSkipped) {
                                "Processing BBS list D:X.LST not found - skipping\r\n"
                                "Processing BBS list OK.LST 1   # new 1 \r\n");
   EXPECT_EQ(file("NEWFILES.DIR"), "NEW.ZIP\r\n");
-  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.exit_status, 2);
 }
 
 TEST_F(Endings, ListWithoutReadPermissionIsSkipped) {
@@ -155,7 +135,7 @@ TEST_F(Endings, ListWithoutReadPermissionIsSkipped) {
             std::string::npos)
       << result.output;
   EXPECT_EQ(file("NEWFILES.DIR"), "B.ZIP\r\n");
-  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.exit_status, 2);
 }
 
 TEST_F(Endings, ConfigurationNumberOutOfRangeEndsBeforeTheSummary) {

@@ -218,21 +218,9 @@ TEST_F(HostileInput, ControlAndHighBytesInNamesGoThroughInStreamMode) {
               std::string::npos)
         << result.output;
     EXPECT_EQ(file("NEWFILES.DIR"), "NEW.ZIP\r\n");
-    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.exit_status, 2);  // two lists skipped
   }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The largest resident set of the children waited for so far, in KiB.
 long children_peak_kib() {

@@ -107,7 +107,7 @@ TEST_F(InjectedFaults, ListThatCannotBeReadIsSkippedAsNotFound) {
             std::string::npos)
       << output;
   EXPECT_EQ(file("NEWFILES.DIR"), "B.ZIP\r\n");
-  EXPECT_EQ(exit_status_, 0);
+  EXPECT_EQ(exit_status_, 2);
 }
 
 TEST_F(InjectedFaults, ShortWriteOfAnEntryIsADiskFull) {

@@ -1,5 +1,7 @@
 // Termination signals in the middle of a run: the break path closes every
-// file with what it holds and ends with exit status 130.
+// file with what it holds and ends with the status of its signal, also in the
+// middle of a line that never ends; and a list that is a pipe is read as its
+// writer fills it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "novrak_run.h"
@@ -78,6 +83,64 @@ TEST_F(Interrupt, SignalWhileAListIsReadBreaksTheRunKeepingWhatWasWritten) {
         << *file("console.txt");
     EXPECT_EQ(file("NEWFILES.DIR"), " SLOW BOARD\r\nA.ZIP\r\nB.ZIP\r\n");
   }
+}
+
+// The exit status of `pid` once it has ended, waiting at most `limit`.
+std::optional<int> exit_status_within(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? std::optional(WEXITSTATUS(status)) : std::nullopt;
+}
+
+TEST_F(Interrupt, SignalEndsALineThatNeverEnds) {
+  const struct {
+    int signal_number;
+    int status;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}};
+  for (const auto& [signal_number, expected_status] : cases) {
+    SCOPED_TRACE(signal_number);
+    put("NOVRAK.CFG", "/ADDLIST=FIRST.LST\n/ADDLIST=ZERO.LST\n/HEADER=Zeros\n");
+    put("UPLOADS.DIR", "");
+    put("FIRST.LST", "FRESH.ZIP\n");
+    std::remove(path("ZERO.LST").c_str());
+    std::filesystem::create_symlink("/dev/zero", path("ZERO.LST"));
+    const pid_t pid = start_novrak(dir_.path(), path("console.txt"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(pid, signal_number);
+    EXPECT_EQ(exit_status_within(pid, std::chrono::seconds(3)), expected_status);
+    EXPECT_TRUE(file("console.txt")->ends_with("Processing BBS list ZERO.LST*Break*"))
+        << *file("console.txt");
+    EXPECT_EQ(file("NEWFILES.DIR"), "FRESH.ZIP\r\n ZEROS\r\n");
+  }
+}
+
+TEST_F(Interrupt, PipeIsReadAsItsLateWriterFillsIt) {
+  put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
+  put("UPLOADS.DIR", "");
+  ASSERT_EQ(mkfifo(path("PIPE.LST").c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int list = open(path("PIPE.LST").c_str(), O_WRONLY);
+    for (const char* line : {"ONE.ZIP\r\n", "TWO.ZIP\r\n", "THREE.ZIP\r\n"}) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (write(list, line, strlen(line)) < 0) break;
+    }
+    close(list);
+  });
+  const ProcessResult result = run({"/B"});
+  writer.join();
+  EXPECT_TRUE(result.output.ends_with("Processing BBS list PIPE.LST 1  2  3   # new 3 \r\n"))
+      << result.output;
+  EXPECT_EQ(file("NEWFILES.DIR"), "ONE.ZIP\r\nTWO.ZIP\r\nTHREE.ZIP\r\n");
+  EXPECT_EQ(result.exit_status, 0);
 }
 
 }  // namespace

@@ -338,6 +338,9 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
     }
   }
 
+  const bool skipped = std::find(outcome.new_counts.begin(), outcome.new_counts.end(),
+                                 std::nullopt) != outcome.new_counts.end();
+  if (outcome.exit_status == 0 && skipped) outcome.exit_status = 2;
   outcome.console = console.out();
   outcome.new_files = new_files;
   return outcome;

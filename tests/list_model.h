@@ -70,7 +70,8 @@ struct RunOutcome {
   std::string console;                   // standard output
   std::optional<std::string> new_files;  // std::nullopt: never created
   int exit_status = 0;                   // 1 when the master list is missing or
-                                         // the index overflows
+                                         // the index overflows, else 2 when a
+                                         // list was skipped
   // One per configured list: its count of new entries, std::nullopt when the
   // list was skipped.
   std::vector<std::optional<std::int64_t>> new_counts;

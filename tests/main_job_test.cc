@@ -77,7 +77,7 @@ TEST_F(MainJob, RealisticRunWithHeadersCategoryAndMissingList) {
                 "\r\n"
                 " BOARD TWO\r\n"
                 "ZIPPER   EXE 4000  a zipper\r\n");
-  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.exit_status, 2);
 }
 
 TEST_F(MainJob, CategoryCodeColumns) {

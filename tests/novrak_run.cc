@@ -15,6 +15,23 @@ std::string summary_text(const SummaryValues& values) {
          "Adding category code at column." + values.category + "\r\n" + "\r\n";
 }
 
+bool ends_with_report(const std::string& output, const std::string& text, int label) {
+  const std::string line =
+      "\r\n" + text + " in line " + std::to_string(label) + " of module NOVRAK   at address ";
+  constexpr std::size_t kLocation = 9;  // SSSS:OOOO
+  const std::size_t length = line.size() + kLocation + 2;
+  if (output.size() < length) return false;
+  const std::string tail = output.substr(output.size() - length);
+  if (!tail.starts_with(line) || !tail.ends_with("\r\n")) return false;
+  const std::string location = tail.substr(line.size(), kLocation);
+  for (std::size_t i = 0; i < kLocation; ++i) {
+    const char c = location[i];
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    if (i == 4 ? c != ':' : !hex) return false;
+  }
+  return true;
+}
+
 void NovrakRun::put(const std::string& name, std::string_view text) const {
   write_file(dir_.file(name), crlf(text));
 }

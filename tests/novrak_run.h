@@ -23,6 +23,11 @@ struct SummaryValues {
 // The banner and summary as written to a stream, CR LF line ends.
 std::string summary_text(const SummaryValues& values = {});
 
+// True when `output` ends with the unhandled-failure report for `text` and
+// `label`: CR LF, the line with a location of four and four upper-case
+// hexadecimal digits, CR LF.
+bool ends_with_report(const std::string& output, const std::string& text, int label);
+
 class NovrakRun : public ::testing::Test {
  protected:
   // Writes `text` into the run's directory with every "\n" turned into CR LF.

@@ -1,8 +1,8 @@
 // Whole runs of the built binary on a real terminal (tmux at 80 x 25): what
 // the operator sees, read off the screen.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +183,90 @@ TEST_F(SlowListRun, TheCountShowsWhileTheListArrives) {
   stop_ = true;
   ASSERT_TRUE(session.wait_for_exit(10)) << session.dump();
   EXPECT_EQ(session.exit_status(), 0);
+}
+
+// Ctrl+C while a list (a pipe that stays silent) is read: "*Break*", and the
+// key prompt waits for a key, or ends at once when SIGTERM comes meanwhile.
+TEST_F(ScreenRun, CtrlCWhileAListIsReadWaitsAtTheKeyPrompt) {
+  for (const bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "SIGTERM at the prompt" : "a key at the prompt");
+    put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n/HEADER=Piped\n");
+    put("UPLOADS.DIR", "");
+    std::filesystem::remove(path("PIPE.LST"));
+    ASSERT_EQ(mkfifo(path("PIPE.LST").c_str(), 0600), 0);
+    // Opened for reading and writing: a writer that never blocks the test.
+    const int list = open(path("PIPE.LST").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(list, 0);
+    const std::string line = "A.ZIP\r\n";
+    ASSERT_EQ(write(list, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    // As from an interactive shell, novrak runs as a job of its own, which
+    // alone gets the terminal's signals; a shell of its own notes its pid.
+    TmuxSession session("set -m; cd '" + dir_.path() +
+                        "' && clear && sh -c 'echo $$ >pid && exec \"$0\" /B' '" + NOVRAK_BINARY +
+                        "'");
+    ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+    session.press("C-c");
+    ASSERT_TRUE(session.wait_for_text("Hit any key to return to system")) << session.dump();
+    EXPECT_TRUE(has_row(session.last_screen(), "Processing BBS list PIPE.LST  1 *Break*"))
+        << session.dump();
+    // Well past the prompt's pause, it still waits.
+    EXPECT_FALSE(session.wait_for_exit(1.5)) << session.dump();
+    if (terminate) {
+      kill(std::stoi(file("pid").value_or("0")), SIGTERM);
+      EXPECT_TRUE(session.wait_for_exit(3)) << session.dump();
+    } else {
+      session.type("x");
+      EXPECT_TRUE(session.wait_for_exit(3)) << session.dump();
+    }
+    EXPECT_EQ(session.exit_status(), 130);
+    EXPECT_EQ(file("NEWFILES.DIR"), " PIPED\r\nA.ZIP\r\n");
+    close(list);
+  }
+}
+
+// Ctrl+Z and fg from an interactive shell: while the job is stopped the shell
+// has the whole screen (its prompt reaches the last row), and after fg the run
+// goes on from a fresh row below the shell's lines.
+TEST_F(ScreenRun, StoppedAndContinuedFromTheShell) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
+  put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
+  put("UPLOADS.DIR", "");
+  ASSERT_EQ(mkfifo(path("PIPE.LST").c_str(), 0600), 0);
+  const int list = open(path("PIPE.LST").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(list, 0);
+  const auto send = [&](const std::string& line) {
+    ASSERT_EQ(write(list, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  };
+  send("A.ZIP\r\n");
+  TmuxSession session("cd '" + dir_.path() + "' && PS1='$ ' exec /bin/bash --norc --noprofile -i");
+  ASSERT_TRUE(session.wait_for_text("$")) << session.dump();
+  session.type("clear; '" NOVRAK_BINARY "' /B");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+  session.press("C-z");
+  ASSERT_TRUE(session.wait_for_text("Stopped")) << session.dump();
+  session.type("seq 40");
+  session.press("Enter");
+  EXPECT_TRUE(
+      session.wait_for([](const auto& rows) { return rows.size() == 25 && rows[24] == "$"; }, 5))
+      << session.dump();
+  session.type("fg");
+  session.press("Enter");
+  send("B.ZIP\r\n");
+  ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  2")) << session.dump();
+  const auto& screen = session.last_screen();
+  const auto counter = std::find(screen.begin(), screen.end(), "Processing BBS list PIPE.LST  2");
+  ASSERT_NE(counter, screen.end()) << session.dump();
+  ASSERT_GE(counter - screen.begin(), 3) << session.dump();
+  EXPECT_EQ(*(counter - 1), "'" NOVRAK_BINARY "' /B") << session.dump();
+  EXPECT_EQ(*(counter - 2), "$ fg") << session.dump();
+  EXPECT_EQ(*(counter - 3), "40") << session.dump();
+  close(list);
+  ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  2   # new 2")) << session.dump();
+  session.type("echo status $?");
+  session.press("Enter");
+  EXPECT_TRUE(session.wait_for_text("status 0")) << session.dump();
+  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\n");
 }
 
 }  // namespace

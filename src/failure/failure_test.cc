@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "failure/trap.h"
 #include "failure/unhandled_report.h"
 
@@ -90,6 +92,23 @@ TEST(TrapTest, FailureInsideHandlerIsNotTrapped) {
   }
   disarm_trap();
   set_step_label(step::kDriver);
+}
+
+TEST(TrapTest, RunningOutOfMemoryIsFailureSevenOfTheStepThatRanOut) {
+  int seen = 0;
+  StepLabel label = 0;
+  run_trapped(
+      Trap::kScan,
+      [] {
+        set_step_label(step::kScanBody);
+        throw std::bad_alloc();
+      },
+      [&](const Failure& failure) {
+        seen = failure.number();
+        label = failure.label();
+      });
+  EXPECT_EQ(seen, 7);
+  EXPECT_EQ(label, step::kScanBody);
 }
 
 }  // namespace

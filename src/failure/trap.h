@@ -5,6 +5,7 @@
 #pragma once
 
 #include "failure/failure.h"
+#include "failure/out_of_memory.h"
 
 namespace novrak {
 
@@ -17,8 +18,8 @@ Trap armed_trap();
 // The step label a trap's handler runs with.
 StepLabel handler_label(Trap trap);
 
-// Arms `trap`, runs `body`, disarms. A Failure from `body` goes to
-// `handler(failure)`, run with the handler's label; the trap stays armed
+// Arms `trap`, runs `body`, disarms. A Failure from `body` (running out of
+// memory among them) goes to `handler(failure)`, run with the handler's label; the trap stays armed
 // while the handler runs and is disarmed when the handler returns. The step
 // label in force before the call is put back afterwards.
 template <typename Body, typename Handler>
@@ -26,7 +27,7 @@ void run_trapped(Trap trap, Body&& body, Handler&& handler) {
   const StepLabel label = current_step_label();
   arm_trap(trap);
   try {
-    body();
+    out_of_memory_as_failure(body);
   } catch (const Failure& failure) {
     set_step_label(handler_label(trap));
     handler(failure);

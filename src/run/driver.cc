@@ -89,6 +89,7 @@ class Run {
   }
 
   const RunSettings& settings() const { return settings_; }
+  bool lists_skipped() const { return lists_skipped_; }
 
  private:
   void compare_list(const ListEntry& list) {
@@ -108,6 +109,7 @@ class Run {
         });
     if (open_failure_ > 0) {
       open_failure_ = 0;
+      lists_skipped_ = true;
       console_.put_line(kSkipping);
       return;
     }
@@ -135,6 +137,7 @@ class Run {
   std::string file_being_read_;
   std::int64_t total_new_entries_ = 0;
   std::int16_t open_failure_ = 0;
+  bool lists_skipped_ = false;
 };
 
 }  // namespace
@@ -148,6 +151,7 @@ void run_stages(TextFiles& files, Console& console, const CommandLine& command_l
   run.index_master_list();
   run.compare_lists();
   stop_if_interrupted();
+  if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }
 
 }  // namespace novrak

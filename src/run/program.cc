@@ -1,11 +1,14 @@
 #include "run/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "failure/diagnostics.h"
 #include "failure/failure.h"
+#include "failure/out_of_memory.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
 #include "failure/unhandled_report.h"
@@ -42,6 +45,17 @@ bool answer_information_request(std::string_view tail) {
   return false;
 }
 
+// A closed standard descriptor would be the next file's number, and the
+// console's text would then land in that file: each is opened on /dev/null.
+// Taken in order, the lowest free number open() gives is the closed one.
+void open_closed_standard_descriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    }
+  }
+}
+
 }  // namespace
 
 int run_program(int argc, const char* const* argv, FileSystem& file_system, Console& console) {
@@ -50,21 +64,23 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
   disarm_trap();
   ExitStatus status = ExitStatus::kSuccess;
   try {
-    bool key_prompt = false;
-    try {
-      run_stages(files, console, parse_command_line(command_tail(argc, argv)));
-      set_step_label(step::kDriver);
-    } catch (const RunEnded& ending) {
-      if (ending.show_break) console.put_break();
-      status = ending.status;
-      key_prompt = ending.key_prompt;
-    }
-    files.close_all();
-    console.flush();
-    if (key_prompt && console.interactive()) console.key_prompt();
+    out_of_memory_as_failure([&] {
+      bool key_prompt = false;
+      try {
+        run_stages(files, console, parse_command_line(command_tail(argc, argv)));
+        set_step_label(step::kDriver);
+      } catch (const RunEnded& ending) {
+        if (ending.show_break) console.put_break();
+        status = ending.status;
+        key_prompt = ending.key_prompt;
+      }
+      files.close_all();
+      console.flush();
+      if (key_prompt && console.interactive()) console.key_prompt();
+    });
   } catch (const Failure& failure) {
     // A failure no trap takes, a failure inside a handler, or one while the
-    // files were closed at the end.
+    // files were closed at the end; running out of memory among them.
     console.write_raw(unhandled_report(failure));
     diagnose_unhandled_failure(failure);
     try {
@@ -81,12 +97,24 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
 }
 
 int run_program(int argc, const char* const* argv) {
-  if (answer_information_request(command_tail(argc, argv))) return 0;
-  install_interrupt_handlers();
-  enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
-  PosixFileSystem file_system;
-  const auto console = Console::open(STDIN_FILENO, STDOUT_FILENO);
-  return run_program(argc, argv, file_system, *console);
+  open_closed_standard_descriptors();
+  keep_memory_reserve();
+  try {
+    return out_of_memory_as_failure([&] {
+      if (answer_information_request(command_tail(argc, argv))) return 0;
+      install_interrupt_handlers();
+      enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
+      PosixFileSystem file_system;
+      const auto console = Console::open(STDIN_FILENO, STDOUT_FILENO);
+      return run_program(argc, argv, file_system, *console);
+    });
+  } catch (const Failure& failure) {
+    // Memory ran out before the console was made: the report goes to
+    // standard output as it is.
+    write_standard_output(unhandled_report(failure));
+    diagnose_unhandled_failure(failure);
+    return static_cast<int>(ExitStatus::kFailure);
+  }
 }
 
 }  // namespace novrak

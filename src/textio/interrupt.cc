@@ -24,6 +24,18 @@ void install_interrupt_handlers() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+void acknowledge_break() {
+  // The termination signals wait while the note is read and cleared, so that
+  // none arriving in between is lost.
+  sigset_t termination, previous;
+  sigemptyset(&termination);
+  sigaddset(&termination, SIGTERM);
+  sigaddset(&termination, SIGHUP);
+  sigprocmask(SIG_BLOCK, &termination, &previous);
+  if (internal::interrupted == SIGINT) internal::interrupted = 0;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 void take_break_path() {
   RunEnded ending{ExitStatus::kInterrupted, /*key_prompt=*/true, /*show_break=*/true};
   switch (internal::interrupted) {

@@ -22,6 +22,10 @@ inline bool interrupt_requested() { return internal::interrupted != 0; }
 // SIGINT when none is, as for Ctrl+C read from the keyboard).
 [[noreturn]] void take_break_path();
 
+// Forgets a noted Ctrl+C (SIGINT), which the break path has acted on, so that
+// the key prompt after it can wait; a noted termination signal stays.
+void acknowledge_break();
+
 // Takes the break path when an interrupt is pending.
 inline void stop_if_interrupted() {
   if (interrupt_requested()) take_break_path();

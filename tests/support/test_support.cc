@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace novrak::testing {
 
@@ -103,10 +104,12 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
       _exit(126);
     }
-    if (options.file_size_limit) {
+    for (const auto& [resource, bytes] : {std::pair{RLIMIT_FSIZE, options.file_size_limit},
+                                          std::pair{RLIMIT_AS, options.address_space_limit}}) {
+      if (!bytes) continue;
       struct rlimit limit {};
-      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*options.file_size_limit);
-      setrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*bytes);
+      setrlimit(resource, &limit);
     }
     if (options.open_files_limit) {
       // Descriptors inherited from the test runner would count against it.
@@ -115,6 +118,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(*options.open_files_limit);
       setrlimit(RLIMIT_NOFILE, &limit);
     }
+    for (const int fd : options.closed_descriptors) close(fd);
     std::vector<char*> argv;
     // NOVRAK_TEST_VALGRIND=1 runs every program under valgrind's memory
     // checker; any error it finds ends the program with status 99.

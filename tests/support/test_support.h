@@ -9,6 +9,20 @@
 
 namespace novrak::testing {
 
+// True in a build with the address sanitizer, whose own memory use hides the
+// program's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A fresh directory under $TMPDIR (or /tmp), removed with its contents when
 // the object goes out of scope.
 class ScopedTempDir {
@@ -53,6 +67,11 @@ struct ProcessOptions {
   // Standard error is the same pipe as standard output (as `2>&1`); all of
   // it is then collected in `output`.
   bool errors_to_output = false;
+  // Maximum address space (RLIMIT_AS) for the child, in bytes.
+  std::optional<long> address_space_limit;
+  // Descriptors of 0, 1 and 2 that the child starts with closed; its output
+  // on a closed one is not collected.
+  std::vector<int> closed_descriptors;
   double timeout_seconds = 60;
 };
 

@@ -160,10 +160,15 @@ class StandardConsole final : public Console {
     output_->draw(kKeyPromptText);
     output_->flush();
     std::this_thread::sleep_for(kKeyPromptPause);
+    // A Ctrl+C that ended the run does not answer the prompt; SIGTERM or
+    // SIGHUP, before or during the wait, ends it.
+    acknowledge_break();
     if (keyboard_ && terminal_ && !interrupt_requested()) {
       terminal_->discard_typeahead();
       terminal_->raw_mode();
-      terminal_->read_key();
+      // A stop and continue is no key.
+      while (terminal_->read_key().kind == KeyKind::kInterrupted && !interrupt_requested()) {
+      }
       terminal_->leave_raw_mode();
     }
     output_->end_line();

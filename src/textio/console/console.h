@@ -62,7 +62,8 @@ class Console {
   // True when neither standard input nor standard output is redirected.
   virtual bool interactive() const = 0;
   // CR LF, "Hit any key to return to system", a short pause, typed-ahead keys
-  // discarded, one key read without echo, CR LF.
+  // discarded, one key read without echo, CR LF. A noted Ctrl+C is forgotten
+  // first; a termination signal noted before or during the wait ends it.
   virtual void key_prompt() = 0;
 
   // Sends pending output on; done before every read and at the end.

@@ -172,6 +172,8 @@ void Screen::append_glyph(unsigned char c) {
 void Screen::end_line() {
   touch();
   flush_cells();
+  // The new row starts blank, so that a resumed run can draw it again whole.
+  std::fill(cells_.begin(), cells_.end(), ' ');
   if (row_ < bottom_) {
     ++row_;
   } else {
@@ -213,8 +215,28 @@ void Screen::check_clock() {
   }
 }
 
+void Screen::resume() {
+  seen_continues_ = Terminal::continue_count();
+  // What was not yet sent was placed for the rows before the stop; the
+  // cursor's row is drawn whole below.
+  pending_.clear();
+  dirty_first_ = width_ + 1;
+  dirty_last_ = 0;
+  const int column = std::min(column_, width_ + 1);
+  start();
+  // A cursor on the kept last row scrolls up first; elsewhere a cursor
+  // after the shell's text moves to the next row.
+  const bool on_kept_row = scroll_pending_;
+  touch();
+  if (!on_kept_row && column_ > 1) end_line();
+  column_ = column;
+  dirty_first_ = 1;
+  dirty_last_ = std::min(column - 1, width_);
+}
+
 void Screen::sync() {
   if (restored_) return;
+  if (seen_continues_ != Terminal::continue_count()) resume();
   flush_cells();
   const int shown_column = std::min(column_, width_);
   if (!pending_.empty() || row_ != shown_row_ || shown_column != shown_column_) {

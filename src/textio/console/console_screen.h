@@ -73,6 +73,10 @@ class Screen final : public ConsoleOutput {
     if (scroll_pending_) scroll_now();
   }
   void scroll_now();
+  // After the program was stopped and continued: the terminal's region and
+  // cursor are the shell's. Sets the region up again and goes on from a
+  // fresh row at the cursor, drawing the cursor's row there again.
+  void resume();
   void draw_byte(unsigned char c);
   void put_cells(std::string_view characters) {
     const int first = column_;
@@ -117,6 +121,7 @@ class Screen final : public ConsoleOutput {
   bool scroll_pending_ = false;
   bool region_set_ = false;
   bool restored_ = false;
+  long seen_continues_ = Terminal::continue_count();
   TerminalPosition start_{};
 
   // Cells of the cursor's row not yet sent, columns dirty_first_ to

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 
 #include "textio/console/cp437.h"
@@ -27,6 +28,39 @@ void append_number(std::string& out, int value) {
   out.append(digits, result.ptr);
 }
 
+// What the stop handler puts back, prepared before it can run: it may only
+// make async-signal-safe calls. The scrolling region is reset between saving
+// and restoring the cursor, since setting the region homes it.
+constexpr std::string_view kStopSequence = "\0337\033[r\0338";
+volatile std::sig_atomic_t g_stop_output_fd = -1;
+volatile std::sig_atomic_t g_stop_keyboard_fd = -1;
+termios g_stop_settings{};
+volatile std::sig_atomic_t g_continues = 0;
+
+extern "C" void stop_job(int) {
+  const int saved_errno = errno;
+  if (g_stop_output_fd >= 0) {
+    [[maybe_unused]] const ssize_t ignored =
+        ::write(g_stop_output_fd, kStopSequence.data(), kStopSequence.size());
+  }
+  if (g_stop_keyboard_fd >= 0) tcsetattr(g_stop_keyboard_fd, TCSANOW, &g_stop_settings);
+  raise(SIGSTOP);
+  errno = saved_errno;
+}
+
+extern "C" void note_continue(int) { g_continues = g_continues + 1; }
+
+// Without SA_RESTART, so that a read blocked at the stop returns and the
+// keyboard's mode is set again before the next one.
+void handle_job_control(void (*on_stop)(int), void (*on_continue)(int)) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = on_stop;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = on_continue;
+  sigaction(SIGCONT, &action, nullptr);
+}
+
 bool contains_utf8(std::string_view value) {
   const std::string upper = upper_cased(value);
   return upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
@@ -37,6 +71,13 @@ bool contains_utf8(std::string_view value) {
 Terminal::Terminal(int output_fd, int keyboard_fd)
     : output_fd_(output_fd), keyboard_fd_(keyboard_fd), utf8_(locale_is_utf8()) {
   if (keyboard_fd_ >= 0 && tcgetattr(keyboard_fd_, &saved_settings_) == 0) saved_ = true;
+  if (saved_) {
+    seen_continues_ = continue_count();
+    g_stop_settings = saved_settings_;
+    g_stop_keyboard_fd = keyboard_fd_;
+    g_stop_output_fd = output_fd_;
+    handle_job_control(stop_job, note_continue);
+  }
 }
 
 Terminal::~Terminal() { restore(); }
@@ -71,6 +112,7 @@ void Terminal::write(std::string_view bytes) const {
 
 std::optional<TerminalPosition> Terminal::cursor_position(std::chrono::milliseconds timeout) {
   if (!saved_ || output_fd_ < 0) return std::nullopt;
+  follow_continue();
   const Mode previous = mode_;
   set_mode(Mode::kRaw);
   write(kCursorPositionRequest);
@@ -130,6 +172,16 @@ void Terminal::set_mode(Mode mode) {
   mode_ = mode;
 }
 
+void Terminal::follow_continue() {
+  if (seen_continues_ == continue_count()) return;
+  seen_continues_ = continue_count();
+  const Mode mode = mode_;
+  mode_ = Mode::kAsFound;
+  set_mode(mode);
+}
+
+long Terminal::continue_count() { return g_continues; }
+
 void Terminal::quiet_mode() {
   run_mode_ = Mode::kQuiet;
   set_mode(Mode::kQuiet);
@@ -140,6 +192,7 @@ void Terminal::raw_mode() { set_mode(Mode::kRaw); }
 void Terminal::leave_raw_mode() { set_mode(run_mode_); }
 
 int Terminal::read_byte(int timeout_ms) {
+  follow_continue();
   if (!typed_ahead_.empty()) {
     const unsigned char byte = static_cast<unsigned char>(typed_ahead_.front());
     typed_ahead_.erase(0, 1);
@@ -262,6 +315,11 @@ void Terminal::discard_typeahead() {
 }
 
 void Terminal::restore() {
+  if (saved_ && g_stop_keyboard_fd == keyboard_fd_) {
+    handle_job_control(SIG_DFL, SIG_DFL);
+    g_stop_keyboard_fd = -1;
+    g_stop_output_fd = -1;
+  }
   if (saved_ && mode_ != Mode::kAsFound) tcsetattr(keyboard_fd_, TCSANOW, &saved_settings_);
   mode_ = Mode::kAsFound;
   run_mode_ = Mode::kAsFound;

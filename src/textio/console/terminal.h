@@ -1,6 +1,10 @@
 // The terminal the console draws on and reads keys from: the one place that
 // knows escape sequences and termios. The keyboard's settings are saved when
 // the Terminal is made and put back by restore(), which is idempotent.
+// Ctrl+Z (SIGTSTP) puts the terminal back as found (settings and scrolling
+// region, the cursor where it stands) and stops the program; once it is
+// continued, the Terminal sets its mode again before its next read, and
+// continue_count() tells the screen to set itself up again.
 #pragma once
 
 #include <termios.h>
@@ -75,6 +79,9 @@ class Terminal {
 
   void restore();
 
+  // How often the program has been continued after a stop.
+  static long continue_count();
+
   static void append_move(std::string& out, int row, int column);
   static void append_scroll_region(std::string& out, int top, int bottom);
   static void append_full_scroll_region(std::string& out);
@@ -90,6 +97,8 @@ class Terminal {
   static constexpr int kEnd = -3;
   int read_byte(int timeout_ms);
   void set_mode(Mode mode);
+  // After a stop the keyboard is as found: the run's mode is set again.
+  void follow_continue();
   Key read_escape_sequence();
   Key read_utf8_character(int lead);
 
@@ -101,6 +110,7 @@ class Terminal {
   Mode run_mode_ = Mode::kAsFound;
   bool utf8_;
   std::string typed_ahead_;
+  long seen_continues_ = 0;
 };
 
 }  // namespace novrak

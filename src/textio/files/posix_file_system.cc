@@ -23,12 +23,18 @@ bool repeat_after(int error) {
   return true;
 }
 
-// The entry of directory `directory` that `component` names: the entry of
-// exactly that name, else the smallest entry whose upper-cased name equals
-// it, else `component` itself (which then does not exist).
-std::string match_entry(const std::string& directory, const std::string& component) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return component;
+// The entry of the open directory `directory_fd` that `component` names: the
+// entry of exactly that name, else the smallest entry whose upper-cased name
+// equals it, else `component` itself (which then does not exist).
+std::string match_entry(int directory_fd, const std::string& component) {
+  // fdopendir takes over the descriptor it is given; the caller keeps its own
+  // (AT_FDCWD for the current directory).
+  const int listing_fd = openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
+  if (dir == nullptr) {
+    if (listing_fd >= 0) close(listing_fd);
+    return component;
+  }
   std::string best;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view entry_name = entry->d_name;
@@ -44,6 +50,30 @@ std::string match_entry(const std::string& directory, const std::string& compone
   return best.empty() ? component : best;
 }
 
+// A descriptor that is closed when it goes out of scope.
+class OpenDirectory {
+ public:
+  explicit OpenDirectory(int fd) : fd_(fd) {}
+  ~OpenDirectory() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+  int fd() const { return fd_; }
+  void replace(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string match_entry(const std::string& directory, const std::string& component) {
+  const OpenDirectory listed(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return listed.fd() < 0 ? component : match_entry(listed.fd(), component);
+}
+
 bool is_directory(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
@@ -54,28 +84,39 @@ std::string parent_of(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// Opens `path`, raising the sorted failure of a refusal. Opening for reading
+// Opens `path` for reading, raising the sorted failure of a refusal. It
 // waits for a pipe's writer, as reading it waits for its data (Ctrl+C ends
-// the wait); opening for writing never waits for a reader, and the
-// descriptor is made blocking again once it is open.
-int open_file(const std::string& path, int flags, HostOperation operation) {
-  const bool reading = (flags & O_ACCMODE) == O_RDONLY;
-  const int open_flags = flags | O_NOCTTY | O_CLOEXEC | (reading ? 0 : O_NONBLOCK);
+// the wait).
+int open_for_reading(const std::string& path) {
   int fd;
   do {
-    fd = open(path.c_str(), open_flags, 0666);
+    fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && repeat_after(errno));
   if (fd < 0) {
     int error = errno;
     // open() gives ENOENT for a missing directory as for a missing file.
     if (error == ENOENT && !is_directory(parent_of(path))) error = ENOTDIR;
-    raise_host_error(error, operation);
+    raise_host_error(error, HostOperation::kOpenForRead);
   }
-  const int status_flags = reading ? 0 : fcntl(fd, F_GETFL);
-  if (!reading && (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0)) {
-    const int error = errno;
-    close(fd);
-    raise_host_error(error, operation);
+  return fd;
+}
+
+// openat() retried after a signal that does not end the run; -1 with errno
+// set on a refusal. A symbolic link as the last component is refused as
+// ELOOP, also where the host says ENOTDIR for a link opened as a directory.
+int open_beneath(int directory_fd, const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = openat(directory_fd, name.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  } while (fd < 0 && repeat_after(errno));
+  if (fd < 0 && errno == ENOTDIR) {
+    struct stat status {};
+    if (fstatat(directory_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(status.st_mode)) {
+      errno = ELOOP;
+    } else {
+      errno = ENOTDIR;
+    }
   }
   return fd;
 }
@@ -181,21 +222,45 @@ std::string PosixFileSystem::host_path(const ResolvedName& name) const {
 
 std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName& name) {
   require_current_drive(name);
-  const int fd = open_file(host_path(name), O_RDONLY, HostOperation::kOpenForRead);
+  const int fd = open_for_reading(host_path(name));
   const mode_t mode = file_mode(fd, HostOperation::kOpenForRead);
   return std::make_unique<PosixReadableFile>(fd, !S_ISREG(mode));
 }
 
+// Walks from the root one directory at a time, each opened without following
+// a link, and opens the file in the last one the same way: no link on the
+// path is followed, and none can be swapped in between a check and the open.
+// A new file is never waited for by a pipe's reader; the descriptor is made
+// blocking once it is open.
 std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName& name) {
   require_current_drive(name);
-  const std::string path = host_path(name);
-  // A name ending in a separator names a directory, which the host would
-  // otherwise refuse as EISDIR even when it is not one.
-  if (!name.components.empty() && name.components.back().empty()) {
-    raise_host_error(is_directory(path) ? EISDIR : ENOTDIR, HostOperation::kOpenForWrite);
+  constexpr HostOperation kOperation = HostOperation::kOpenForWrite;
+  // The current directory as a root takes no descriptor of its own, so that
+  // the new-files list needs no more descriptors than any other file.
+  OpenDirectory directory(root_ == "." ? AT_FDCWD
+                                       : open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.fd() < 0 && directory.fd() != AT_FDCWD) raise_host_error(errno, kOperation);
+  const std::size_t count = name.components.size();
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    const std::string& component = name.components[i];
+    if (component.empty()) continue;
+    const int next = open_beneath(directory.fd(), match_entry(directory.fd(), component),
+                                  O_RDONLY | O_DIRECTORY);
+    if (next < 0) raise_host_error(errno, kOperation);
+    directory.replace(next);
   }
-  const int fd = open_file(path, O_WRONLY | O_CREAT, HostOperation::kOpenForWrite);
-  const mode_t mode = file_mode(fd, HostOperation::kOpenForWrite);
+  // A name ending in a separator names a directory.
+  if (count == 0 || name.components.back().empty()) raise_host_error(EISDIR, kOperation);
+  const int fd = open_beneath(directory.fd(), match_entry(directory.fd(), name.components.back()),
+                              O_WRONLY | O_CREAT | O_NONBLOCK);
+  if (fd < 0) raise_host_error(errno, kOperation);
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    close(fd);
+    raise_host_error(error, kOperation);
+  }
+  const mode_t mode = file_mode(fd, kOperation);
   return std::make_unique<PosixWritableFile>(fd, S_ISREG(mode));
 }
 
@@ -214,6 +279,9 @@ FailureCode failure_for_host_error(int error, HostOperation operation) {
     case EPERM:
     case EISDIR:
       return FailureCode::kPathFileAccessError;
+    case ELOOP:
+      if (writing_open) return FailureCode::kPathFileAccessError;
+      break;
     case EROFS:
     case ETXTBSY:
     case EAGAIN:

@@ -1,7 +1,8 @@
 // The FileSystem of a POSIX host. Drive C: is one host directory (by default
 // the current directory): its root is that directory, and each component of
 // a resolved name is matched to that directory's entries without regard to
-// case. Symbolic links are followed. Other drives do not exist (68).
+// case. Reading follows symbolic links; writing never goes through one. Other
+// drives do not exist (68).
 #pragma once
 
 #include <memory>
@@ -20,8 +21,9 @@ class PosixFileSystem : public FileSystem {
   // refused or a directory 75, read-only file system 70.
   std::unique_ptr<ReadableFile> open_for_read(const ResolvedName& name) override;
   // A file that does not exist is created under the resolved (upper-case)
-  // name. Missing directory 76, access refused or a directory 75, read-only
-  // file system 70, no room or no handle 67.
+  // name. Missing directory 76, access refused, a directory or a symbolic
+  // link as the file or as a directory on its path 75, read-only file system
+  // 70, no room or no handle 67.
   std::unique_ptr<WritableFile> open_for_write(const ResolvedName& name) override;
 
   // The host path that `name` stands for, matched against the entries that

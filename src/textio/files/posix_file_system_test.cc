@@ -78,13 +78,18 @@ TEST_F(PosixFileSystemTest, NamesFindHostEntriesWithoutRegardToCase) {
 
 TEST_F(PosixFileSystemTest, WritingCreatesTheResolvedNameOrReusesAMatch) {
   write_file(dir_.file("old.dir"), "old content");
+  write_file(dir_.file("Lists/Deep/Other.lst"), "other");
   write_all("OLD.DIR", "replaced");
   write_all("new.dir", "created");
   write_all("MY.CF ", "padded");
+  write_all("C:\\LISTS\\DEEP\\OTHER.LST", "deep");
+  write_all("lists\\\\deep\\new.lst", "deep new");
   EXPECT_EQ(read_file(dir_.file("old.dir")), "replaced");
   EXPECT_FALSE(file_exists(dir_.file("OLD.DIR")));
   EXPECT_EQ(read_file(dir_.file("NEW.DIR")), "created");
   EXPECT_EQ(read_file(dir_.file("MY.CF")), "padded");
+  EXPECT_EQ(read_file(dir_.file("Lists/Deep/Other.lst")), "deep");
+  EXPECT_EQ(read_file(dir_.file("Lists/Deep/NEW.LST")), "deep new");
 }
 
 TEST_F(PosixFileSystemTest, WritingKeepsTheOldContentUntilTruncated) {
@@ -95,26 +100,42 @@ TEST_F(PosixFileSystemTest, WritingKeepsTheOldContentUntilTruncated) {
   EXPECT_EQ(read_file(dir_.file("OLD.DIR")), "");
 }
 
-TEST_F(PosixFileSystemTest, SymbolicLinksAreFollowed) {
+TEST_F(PosixFileSystemTest, ReadingFollowsSymbolicLinks) {
+  write_file(dir_.file("elsewhere/Lists/OTHER.LST"), "other");
   ASSERT_EQ(symlink("/dev/null", dir_.file("NULL.LST").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere/Lists", dir_.file("LISTS").c_str()), 0);
   EXPECT_EQ(read_all("NULL.LST"), "");
-  write_all("null.lst", "gone");  // a device cannot be cut; writing still works
+  EXPECT_EQ(read_all("lists\\other.lst"), "other");
 }
 
 TEST_F(PosixFileSystemTest, OpeningFailures) {
   write_file(dir_.file("FILE.TXT"), "x");
+  write_file(dir_.file("elsewhere/X.TXT"), "x");
   std::filesystem::create_directory(dir_.file("LISTS"));
   ASSERT_EQ(symlink("NOWHERE", dir_.file("DANGLING.LST").c_str()), 0);
+  ASSERT_EQ(symlink("FILE.TXT", dir_.file("LINKED.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("elsewhere", dir_.file("LINKDIR").c_str()), 0);
+  ASSERT_EQ(symlink("../elsewhere", dir_.file("LISTS/LINKDIR").c_str()), 0);
   const struct {
     const char* name;
     int reading;
     int writing;
   } cases[] = {
-      {"MISSING.TXT", 53, 0},   {"DANGLING.LST", 53, 0},
-      {"NODIR\\X.TXT", 76, 76}, {"LISTS\\NODIR\\X.TXT", 76, 76},
-      {"FILE.TXT\\X", 76, 76},  {"FILE.TXT\\", 76, 76},
-      {"LISTS", 75, 75},        {"LISTS\\", 75, 75},
-      {"C:\\", 75, 75},         {"D:\\X.TXT", 68, 68},
+      {"MISSING.TXT", 53, 0},
+      {"DANGLING.LST", 53, 75},
+      {"LINKED.TXT", 0, 75},
+      {"LINKDIR\\X.TXT", 0, 75},
+      {"LISTS\\LINKDIR\\X.TXT", 0, 75},
+      {"LINKDIR\\NEW.TXT", 53, 75},
+      {"LINKDIR\\", 75, 75},
+      {"NODIR\\X.TXT", 76, 76},
+      {"LISTS\\NODIR\\X.TXT", 76, 76},
+      {"FILE.TXT\\X", 76, 76},
+      {"FILE.TXT\\", 76, 76},
+      {"LISTS", 75, 75},
+      {"LISTS\\", 75, 75},
+      {"C:\\", 75, 75},
+      {"D:\\X.TXT", 68, 68},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,6 +181,7 @@ TEST(HostErrorTest, SortedIntoFailureNumbers) {
       {ENOSPC, Op::kOpenForWrite, 67},
       {EDQUOT, Op::kOpenForWrite, 67},
       {ELOOP, Op::kOpenForRead, 53},
+      {ELOOP, Op::kOpenForWrite, 75},
       {ENOSPC, Op::kWrite, 61},
       {EFBIG, Op::kWrite, 61},
       {EDQUOT, Op::kClose, 61},
