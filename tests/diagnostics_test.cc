@@ -43,7 +43,7 @@ ProcessOptions open_files_limit(long count) {
 }
 
 std::vector<Event> events() {
-  return {
+  std::vector<Event> all = {
       {"lists skipped",
        {{"NOVRAK.CFG", "/ADDLIST=C:\\LISTS\\GONE.LST\n/ADDLIST=NOWHERE\\X.LST\n/ADDLIST=A.LST\n"},
         {"UPLOADS.DIR", ""},
@@ -53,12 +53,6 @@ std::vector<Event> events() {
        {},
        "novrak: C:\\LISTS\\GONE.LST: File not found (error 53), skipped\n"
        "novrak: NOWHERE\\X.LST: Path not found (error 76), skipped\n",
-       -1},
-      {"list skipped for want of descriptors",
-       {{"NOVRAK.CFG", "/ADDLIST=A.LST\n"}, {"UPLOADS.DIR", ""}, {"A.LST", "A.ZIP\n"}},
-       {"/B"},
-       open_files_limit(4),
-       "novrak: A.LST: Too many files (error 67), skipped\n",
        -1},
       {"configuration file missing",
        {},
@@ -128,6 +122,16 @@ std::vector<Event> events() {
        "novrak: error 62 (Input past end of file)\n",
        1},
   };
+  // The sanitizers' own checks need descriptors of their own.
+  if (!kSanitized) {
+    all.push_back({"list skipped for want of descriptors",
+                   {{"NOVRAK.CFG", "/ADDLIST=A.LST\n"}, {"UPLOADS.DIR", ""}, {"A.LST", "A.ZIP\n"}},
+                   {"/B"},
+                   open_files_limit(4),
+                   "novrak: A.LST: Too many files (error 67), skipped\n",
+                   2});
+  }
+  return all;
 }
 
 class DiagnosticsEvents : public Diagnostics {
