@@ -41,7 +41,7 @@ void NameIndex::add_key(const NameKey& key) {
     holds_empty_ = true;
     return;
   }
-  // At most three slots in four are taken, so probes stay short.
+  // At most half the slots are taken, so probes stay short.
   if (2 * size_ > slots_.size()) {
     std::vector<NameKey> old(slots_.size() * 2, kFree);
     std::swap(old, slots_);
