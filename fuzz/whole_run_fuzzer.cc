@@ -3,8 +3,9 @@
 // NOVRAK.CFG, UPLOADS.DIR, L1.LST, L2.LST, L3.LST and SUB\L1.LST (a missing
 // section leaves its file out). The run is `novrak /B` on a PosixFileSystem
 // rooted in a fresh directory, standard input /dev/null and standard output a
-// file. Checks: no exception leaves the run; the exit status is 0 or 1; the
-// console output and every file the run wrote end with CR LF (or are empty);
+// file. Checks: no exception leaves the run; the exit status is 0, 1 or 2
+// (lists skipped); the console output and every file the run wrote end with
+// CR LF (or are empty);
 // the run writes no more lines than its lists hold plus one header line per
 // list; nothing appears outside the run's directory.
 #include <fcntl.h>
@@ -93,16 +94,6 @@ void write_whole(const fs::path& path, std::string_view bytes) {
 
 bool ends_lines(std::string_view bytes) { return bytes.empty() || bytes.ends_with("\r\n"); }
 
-// True when every LF directly follows a CR, so that no line read from the
-// bytes holds a CR or an LF and the lines of a file written by the run are
-// exactly its CR LF pairs.
-bool plain_line_ends(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return false;
-  }
-  return true;
-}
-
 std::size_t count_of(std::string_view bytes, std::string_view what) {
   std::size_t count = 0;
   for (std::size_t at = bytes.find(what); at != std::string_view::npos;
@@ -158,7 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Lay out the directory.
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   std::map<fs::path, std::string> written;
-  bool plain = true;
   std::size_t longest_file = 0;  // in lines
   std::size_t start = 0;
   for (int section = 0; section < 6 && start <= input.size(); ++section) {
@@ -168,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path path = space.root / kFileNames[kSectionFile[section]];
     write_whole(path, bytes);
     written[path] = bytes;
-    plain = plain && plain_line_ends(bytes);
-    longest_file = std::max(longest_file, count_of(bytes, "\r") + 1);
+    // Each CR and each LF ends at most one line.
+    longest_file = std::max(longest_file, count_of(bytes, "\r") + count_of(bytes, "\n") + 1);
     start = end + 1;
   }
   const std::optional<novrak::RunSettings> settings = settings_of(space.root);
@@ -188,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();  // every ending is settled inside run_program
   }
   close(output);
-  check(status == 0 || status == 1);
+  check(status == 0 || status == 1 || status == 2);
   check(ends_lines(read_whole(space.console)));
 
   // What the run wrote: every file that is new or changed.
@@ -201,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(ends_lines(bytes));
     lines_written += count_of(bytes, "\r\n");
   }
-  if (plain && settings) {
+  if (settings) {
     if (const auto bound = line_bound(*settings, longest_file)) check(lines_written <= *bound);
   }
 
