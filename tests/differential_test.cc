@@ -11,6 +11,7 @@
 
 #include "list_model.h"
 #include "novrak_run.h"
+#include "support/reading_cases.h"
 
 namespace novrak::testing {
 namespace {
@@ -89,30 +90,8 @@ TEST(DifferentialModel, TheIndexHoldsWholeKeys) {
 }
 
 TEST(DifferentialModel, ReadingTable) {
-  const struct {
-    std::string bytes;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"", {}},
-      {"abc", {"abc"}},
-      {"abc\r\n", {"abc"}},
-      {"abc\r\n\x1a", {"abc"}},
-      {"\x1a", {}},
-      {"abc\x1a"
-       "def\r\n",
-       {"abc"}},
-      {"abc\r", {"abc"}},
-      {"abc\r\r\n", {"abc", ""}},
-      {"abc\ndef\n", {"abc", "def"}},
-      {"abc\n\rdef\r\n", {"abc", "", "def"}},
-      {"abc\r\n\n", {"abc", ""}},
-      {std::string("AB\r\0\nCD\r\n", 8), {"AB", "", "CD"}},
-      {std::string("a\0b\r\n", 5), {"ab"}},
-      {std::string("abc\r\n\0\0", 7), {"abc", ""}},
-      {"\r\n", {""}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
+  for (const auto& c : kReadingCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
     EXPECT_EQ(m::read_lines(c.bytes), c.lines);
   }
 }

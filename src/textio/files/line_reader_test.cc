@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "failure/run_end.h"
+#include "support/reading_cases.h"
 #include "support/test_support.h"
 #include "textio/failure_number.h"
 #include "textio/files/fault_injecting_file_system.h"
@@ -42,44 +43,8 @@ class LineReaderTest : public ::testing::Test {
   PosixFileSystem posix_{dir_.path()};
 };
 
-const struct {
-  std::string bytes;
-  std::vector<std::string> lines;
-} kReadingCases[] = {
-    {"", {}},
-    {"abc", {"abc"}},
-    {"abc\r\n", {"abc"}},
-    {"abc\r\n\x1a", {"abc"}},
-    {"\x1a", {}},
-    {"\x1a"
-     "abc\r\n",
-     {}},
-    {"abc\x1a"
-     "def\r\n",
-     {"abc"}},
-    {"abc\r", {"abc"}},
-    {"abc\r\r\n", {"abc", ""}},
-    {"abc\ndef\n", {"abc", "def"}},
-    {"abc\n\rdef\r\n", {"abc", "", "def"}},
-    {"abc\r\n\n", {"abc", ""}},
-    {"abc\n", {"abc"}},
-    {"\n", {""}},
-    {"abc\n\r\n", {"abc", ""}},
-    {std::string("AB\r\0\nCD\r\n", 8), {"AB", "", "CD"}},  // the NUL parts the CR from the LF
-    {std::string("a\0b\r\n", 5), {"ab"}},
-    {std::string("abc\r\n\0\0", 7), {"abc", ""}},
-    {"\r\n", {""}},
-    {"a\n\n\rb\r\rc\n\r\rd", {"a", "", "", "b", "", "c", "", "", "d"}},
-    {std::string("a\n\0\rb", 5), {"a", "", "b"}},
-    {std::string("\0\0\0", 3), {""}},
-    {"\r\r\n\r", {"", "", ""}},
-    {"a\rb\r\nc", {"a", "b", "c"}},
-    {"\t\x80\xff\x1b\r\n", {"\t\x80\xff\x1b"}},
-    {"one\r\ntwo\r\n\x1a\r\nthree\r\n", {"one", "two"}},
-};
-
 TEST_F(LineReaderTest, ReadingTable) {
-  for (const auto& c : kReadingCases) {
+  for (const auto& c : testing::kReadingCases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     EXPECT_EQ(lines_of(c.bytes, posix_), c.lines);
   }
@@ -89,7 +54,7 @@ TEST_F(LineReaderTest, ReadingTable) {
 // wherever the host's blocks end.
 TEST_F(LineReaderTest, ReadingTableInSmallBlocks) {
   for (std::size_t block : {1, 2, 3, 5}) {
-    for (const auto& c : kReadingCases) {
+    for (const auto& c : testing::kReadingCases) {
       SCOPED_TRACE(::testing::PrintToString(c.bytes) + " in blocks of " + std::to_string(block));
       FaultInjectingFileSystem small_reads(posix_);
       small_reads.limit_reads(block);
