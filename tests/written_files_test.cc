@@ -10,13 +10,7 @@
 namespace novrak::testing {
 namespace {
 
-class WrittenFiles : public NovrakRun {
- protected:
-  ProcessResult run_with(ProcessOptions options, const std::vector<std::string>& arguments) {
-    options.working_directory = dir_.path();
-    return run_process(NOVRAK_BINARY, arguments, options);
-  }
-};
+using WrittenFiles = NovrakRun;
 
 TEST_F(WrittenFiles, ClosedStandardDescriptorsNeverReachTheFiles) {
   // A missing list gives the run a standard-error line as well.
@@ -34,7 +28,7 @@ TEST_F(WrittenFiles, ClosedStandardDescriptorsNeverReachTheFiles) {
     std::filesystem::remove(path("NEWFILES.DIR"));
     ProcessOptions options;
     options.closed_descriptors = closed;
-    const ProcessResult result = run_with(options, {"/B"});
+    const ProcessResult result = run_with({"/B"}, options);
     EXPECT_EQ(result.exit_status, 2);
     EXPECT_EQ(file("NEWFILES.DIR"), expected);
     EXPECT_EQ(file("NOVRAK.CFG"),
