@@ -45,7 +45,10 @@ inline std::string_view cut_line(std::string_view line, std::int16_t start_colum
 
 // Accepts or rejects a line; no side effects, no allocation. The cut line
 // views `line`. A start column of 1 or less examines the line from column 1.
-// Inline: it is called for every line read.
+// Inline: it is called for every line read. After the first character the
+// tests are combined without branches, so that the mix of layouts and other
+// lines in a list costs one branch per line that cannot be predicted, not
+// one per test.
 inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
                                                       std::int16_t start_column) {
   // Every return gives back `entry`, so the result is built where the caller
@@ -55,79 +58,74 @@ inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
   const std::string_view cut = cut_line(line, start_column);
   if (cut.empty() || entry_bytes::kExcluded[static_cast<unsigned char>(cut.front())]) return entry;
 
-  // The name field is the cut line's first 12 columns, padded with blanks.
-  // Masks of its columns (bit 0 for column 1) tell where the blanks, the
-  // dots and the lower-case letters stand.
-  const std::size_t length = std::min(cut.size(), kNameKeyLength);
+  // The name field is the cut line's first 12 columns, padded with blanks,
+  // and column 13 after them. Masks of its columns (bit 0 for column 1) tell
+  // where the blanks, the dots and the lower-case letters stand.
   char padded[16];
   const char* field = cut.data();
   if (cut.size() < sizeof padded) {
     std::memset(padded, ' ', sizeof padded);
-    std::memcpy(padded, cut.data(), length);
+    std::memcpy(padded, cut.data(), cut.size());
     field = padded;
   }
   unsigned blanks = 0;
   unsigned dots = 0;
   unsigned lower_case = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at once; only the first twelve lanes count.
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
-  constexpr unsigned kFieldLanes = (1u << kNameKeyLength) - 1;
-  const auto lanes = [&](__m128i matches) {
-    return static_cast<unsigned>(_mm_movemask_epi8(matches)) & kFieldLanes;
+  const auto lanes = [](__m128i matches) {
+    return static_cast<unsigned>(_mm_movemask_epi8(matches));
   };
   blanks = lanes(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
   dots = lanes(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
   lower_case = lanes(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
                                    _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1))));
 #else
-  for (std::size_t i = 0; i < kNameKeyLength; ++i) {
+  for (std::size_t i = 0; i < sizeof padded; ++i) {
     const char c = field[i];
     blanks |= unsigned{c == ' '} << i;
     dots |= unsigned{c == '.'} << i;
     lower_case |= unsigned{c >= 'a' && c <= 'z'} << i;
   }
 #endif
-  // 1-based columns of the first blank and the first dot, 0 for none.
-  const unsigned blank = blanks ? static_cast<unsigned>(__builtin_ctz(blanks)) + 1 : 0;
-  const unsigned dot = dots ? static_cast<unsigned>(__builtin_ctz(dots)) + 1 : 0;
+  constexpr unsigned kNameColumns = (1u << kNameKeyLength) - 1;
+  constexpr unsigned kNone = 1u << kNameKeyLength;
+  constexpr unsigned kExtensionColumns = 0b1110'0000'0000;
+  // 0-based columns of the first blank and the first dot, 12 for none.
+  const unsigned blank = static_cast<unsigned>(__builtin_ctz((blanks & kNameColumns) | kNone));
+  const unsigned dot = static_cast<unsigned>(__builtin_ctz((dots & kNameColumns) | kNone));
+  lower_case &= kNameColumns;
 
-  // The first word must end (at a blank or the line's end) by column 13.
-  if (blank == 0 && cut.size() > kNameKeyLength && cut[kNameKeyLength] != ' ') return entry;
+  // The first word must end, at a blank or the line's end, by column 13.
+  bool accepted = (blanks & (kNameColumns | kNone)) != 0;
+  // Directory-listing layout: base name in columns 1 to 9 up to its first
+  // blank, extension in columns 10 to 12, all upper case. Dotted layout: a
+  // 12-character name has its dot within the first 9 columns, and no letter
+  // is lower case.
+  const bool dotless = dot == kNameKeyLength;
+  const unsigned base_columns = (1u << blank) - 1;
+  accepted &= dotless ? (blank <= 8) & ((lower_case & (base_columns | kExtensionColumns)) == 0)
+                      : ((blank < kNameKeyLength) | (dot <= 8)) & (lower_case == 0);
+  if (!accepted) return entry;
 
-  std::uint64_t low = load_bytes<std::uint64_t>(field);
-  std::uint32_t high = load_bytes<std::uint32_t>(field + 8);
-  if (dot == 0) {
-    // Directory-listing layout: base name in columns 1 to blank-1, extension
-    // in columns 10 to 12; what stands between is dropped.
-    if (blank == 0 || blank > 9) return entry;
-    constexpr unsigned kExtensionColumns = 0b1110'0000'0000;
-    if (lower_case & (((1u << (blank - 1)) - 1) | kExtensionColumns)) return entry;
-    // Built in two words: the base name, then the dot and the extension at
-    // its end, blanks after them.
-    constexpr std::uint64_t kBlanks = 0x2020202020202020;
-    const unsigned shift = 8 * (blank - 1);  // 8 to 64 bits of base name
-    const std::uint64_t base = shift == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << shift) - 1;
-    const std::uint64_t tail = '.' | std::uint64_t{high >> 8} << 8;  // four bytes
-    low = (low & base) | (kBlanks & ~base);
-    high = static_cast<std::uint32_t>(kBlanks);
-    if (shift < 64) low = (low & ~(std::uint64_t{0xFFFFFFFF} << shift)) | tail << shift;
-    if (shift > 32) {
-      const unsigned spill = 64 - shift;
-      high = static_cast<std::uint32_t>((high & ~(std::uint64_t{0xFFFFFFFF} >> spill)) |
-                                        tail >> spill);
-    }
-  } else {
-    // A 12-character dotted name needs its dot within the first 9 columns.
-    if (blank == 0 && dot > 9) return entry;
-    // Any other dotted name stands as written, so a dotted name and the
-    // same name in a directory listing give the same key.
-    if (lower_case) return entry;
-  }
+  // A dotted name stands as written. A listed one keeps its base name of 1
+  // to 8 characters and then takes the dot, the extension and blanks; the
+  // shifts stay within 1 to 64 bits, so no branch is needed for them.
+  const std::uint64_t written_low = load_bytes<std::uint64_t>(field);
+  const std::uint32_t written_high = load_bytes<std::uint32_t>(field + 8);
+  constexpr std::uint64_t kBlanks = 0x2020202020202020;
+  const std::uint64_t tail = '.' | std::uint64_t{written_high >> 8} << 8 | (kBlanks << 32);
+  const unsigned base_bits = 8 * std::clamp(blank, 1u, 8u);
+  const std::uint64_t base = ~std::uint64_t{0} >> (64 - base_bits);
+  const std::uint64_t listed_low = (written_low & base) | (tail << (base_bits - 1)) << 1;
+  const std::uint32_t listed_high = static_cast<std::uint32_t>(
+      tail >> (64 - base_bits) | (kBlanks << (base_bits - 1)) << 1);
+  const std::uint64_t key_low = dotless ? listed_low : written_low;
+  const std::uint32_t key_high = dotless ? listed_high : written_high;
   entry.emplace();
   entry->cut_line = cut;
-  store_bytes(entry->key.bytes.data(), low);
-  store_bytes(entry->key.bytes.data() + 8, high);
+  store_bytes(entry->key.bytes.data(), key_low);
+  store_bytes(entry->key.bytes.data() + 8, key_high);
   return entry;
 }
 
