@@ -47,6 +47,7 @@ void TextFiles::open_input(int channel, std::string_view name, bool /*shared*/) 
   std::unique_ptr<TextChannel>& slot = free_slot(channel);
   std::unique_ptr<ReadableFile> file = file_system_.open_for_read(resolved);
   slot = std::make_unique<TextChannel>(name, std::move(resolved.text), std::move(file));
+  readers_[channel] = slot->reader();
 }
 
 void TextFiles::open_output(int channel, std::string_view name) {
@@ -72,6 +73,7 @@ void TextFiles::close_channel(int channel) {
   check_channel_number(channel);
   // Taken out first: the channel is free whether or not closing succeeds.
   const std::unique_ptr<TextChannel> closing = std::move(channels_[channel]);
+  readers_[channel] = nullptr;
   if (!closing) return;
   // A failure while closing, at an ending especially, names this file.
   note_file_in_hand(FileUse::kClosing, closing->name());

@@ -60,9 +60,7 @@ class TextFiles {
   // open for reading.
   LineReader& reader(int channel) {
     LineReader* channel_reader =
-        channel >= kFirstChannel && channel <= kLastChannel && channels_[channel]
-            ? channels_[channel]->reader()
-            : nullptr;
+        static_cast<unsigned>(channel) <= kLastChannel ? readers_[channel] : nullptr;
     if (channel_reader == nullptr) raise_failure(FailureCode::kBadFileNameOrNumber);
     return *channel_reader;
   }
@@ -76,6 +74,9 @@ class TextFiles {
 
   FileSystem& file_system_;
   std::unique_ptr<TextChannel> channels_[256];
+  // The reading state of each channel open for reading, null for the others
+  // (channel 0 among them): reached for every line, so one load away.
+  LineReader* readers_[256] = {};
 };
 
 // The command tail built from the program's arguments: the arguments joined
