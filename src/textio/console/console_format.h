@@ -62,9 +62,10 @@ class CounterText {
   std::int64_t number() const { return number_; }
   std::size_t size() const { return size_; }
   // Stores the item's NumberText::kCapacity bytes, its text first.
-  void store(char* bytes) const { store_words(bytes, words_[0], words_[1]); }
+  void store(char* bytes) const { store_words(bytes, words_[0], words_[1], words_[2]); }
 
   void step() {
+    if (plain_steps_ > 0) --plain_steps_;
     if (steps_in_place_ == 0) return next_decade();
     --steps_in_place_;
     ++number_;
@@ -72,34 +73,69 @@ class CounterText {
     words_[1] += high_step_;
   }
 
-  // How many of the next items keep this one's size and differ from it only
-  // in the last digit.
-  int steps_in_place() const { return steps_in_place_; }
-  // Steps `count` times, at most steps_in_place(), storing each item at
+  // How many of the next items store_items can make: they keep this one's
+  // size and are found by carrying within its digits.
+  std::int64_t plain_steps() const { return plain_steps_; }
+  // Steps `count` times, at most plain_steps(), storing each item at
   // `bytes`, each size() bytes after the one before. Every item is stored
   // whole (store), so up to NumberText::kCapacity bytes from the last one's
-  // start are written.
-  void store_steps_in_place(char* bytes, int count) {
+  // start are written. The digits stay in registers throughout.
+  void store_items(char* bytes, int count) {
+    // Held in locals: the stores through `bytes` could otherwise change them.
     std::uint64_t low = words_[0];
     std::uint64_t high = words_[1];
+    const std::uint64_t third = words_[2];
+    const std::uint64_t low_step = low_step_;
+    const std::uint64_t high_step = high_step_;
+    const std::size_t size = size_;
+    int in_place = steps_in_place_;
     for (int i = 0; i < count; ++i) {
-      low += low_step_;
-      high += high_step_;
-      store_words(bytes + static_cast<std::size_t>(i) * size_, low, high);
+      if (in_place == 0) {
+        carry(low, high);
+        in_place = 9;
+      } else {
+        low += low_step;
+        high += high_step;
+        --in_place;
+      }
+      store_words(bytes, low, high, third);
+      bytes += size;
     }
     words_[0] = low;
     words_[1] = high;
-    steps_in_place_ -= count;
+    steps_in_place_ = in_place;
     number_ += count;
+    plain_steps_ -= count;
   }
+
+  // How many of the next items keep this one's size and differ from it only
+  // in the last digit.
+  int steps_in_place() const { return steps_in_place_; }
 
  private:
   static constexpr std::size_t kWord = sizeof(std::uint64_t);
 
-  void store_words(char* bytes, std::uint64_t low, std::uint64_t high) const {
+  static void store_words(char* bytes, std::uint64_t low, std::uint64_t high,
+                          std::uint64_t third) {
     std::memcpy(bytes, &low, kWord);
     std::memcpy(bytes + kWord, &high, kWord);
-    std::memcpy(bytes + 2 * kWord, &words_[2], kWord);
+    std::memcpy(bytes + 2 * kWord, &third, kWord);
+  }
+
+  // From a last digit of 9 to the next number of the same size, as in a
+  // written sum: the nines before it become zeros and the digit before them
+  // goes up by one.
+  void carry(std::uint64_t& low, std::uint64_t& high) const {
+    __extension__ typedef unsigned __int128 Digits;
+    Digits digits = Digits{high} << 64 | low;
+    std::size_t at = size_ - 2;
+    while (static_cast<char>(digits >> (8 * at)) == '9') {
+      digits -= Digits{'9' - '0'} << (8 * at);
+      --at;
+    }
+    digits += Digits{1} << (8 * at);
+    low = static_cast<std::uint64_t>(digits);
+    high = static_cast<std::uint64_t>(digits >> 64);
   }
 
   // From a last digit of 9 to the next number: the digits before it carry
@@ -127,6 +163,14 @@ class CounterText {
     // A digit in the third word (counts of 17 digits and more) is never
     // stepped in place.
     if (steps_in_place_ < 0 || last >= 2 * kWord) steps_in_place_ = 0;
+    // The items up to the last one of this size (all nines); none for a
+    // negative number or a digit in the third word.
+    plain_steps_ = 0;
+    if (number >= 0 && last < 2 * kWord) {
+      std::int64_t nines = 9;
+      for (std::size_t digits = 1; digits < last; ++digits) nines = nines * 10 + 9;
+      plain_steps_ = nines - number;
+    }
     const std::uint64_t one = std::uint64_t{1} << (8 * (last % kWord));
     const std::uint64_t step = number < 0 ? ~one + 1 : one;
     low_step_ = last < kWord ? step : 0;
@@ -138,6 +182,7 @@ class CounterText {
   std::uint64_t high_step_ = 0;  // added to words_[1] for a step in place
   std::size_t size_ = 0;
   int steps_in_place_ = 0;
+  std::int64_t plain_steps_ = 0;
   std::int64_t number_ = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace novrak {
 namespace {
@@ -30,6 +32,36 @@ TEST(CounterTextTest, SteppingAgreesWithFormattingAndNeverWraps) {
       char bytes[NumberText::kCapacity];
       text.store(bytes);
       ASSERT_EQ(std::string_view(bytes, text.size()), NumberText(number).view()) << number;
+    }
+  }
+}
+
+// Runs of items stored at once, of lengths 1 to 13, carry through the digits
+// before the last and stop where the next item is longer.
+TEST(CounterTextTest, RunsOfItemsAgreeWithFormatting) {
+  for (std::int64_t start : {std::int64_t{0}, std::int64_t{5}, std::int64_t{95},
+                             std::int64_t{999990}, std::int64_t{99999999999990}}) {
+    SCOPED_TRACE(start);
+    CounterText text(start);
+    std::int64_t number = start;
+    for (int run = 1; number < start + 5000; run = run % 13 + 1) {
+      if (text.plain_steps() == 0) {
+        text.step();
+        ++number;
+        char bytes[NumberText::kCapacity];
+        text.store(bytes);
+        ASSERT_EQ(std::string_view(bytes, text.size()), NumberText(number).view());
+        continue;
+      }
+      const int count = static_cast<int>(std::min<std::int64_t>(run, text.plain_steps()));
+      const std::size_t size = text.size();
+      std::vector<char> bytes(count * size + NumberText::kCapacity);
+      text.store_items(bytes.data(), count);
+      for (int i = 0; i < count; ++i) {
+        ++number;
+        ASSERT_EQ(std::string_view(bytes.data() + i * size, size), NumberText(number).view());
+      }
+      ASSERT_EQ(text.number(), number);
     }
   }
 }

@@ -71,30 +71,41 @@ void StreamOutput::draw(std::string_view characters) {
 }
 
 void StreamOutput::draw_counting(CounterText& item, long count, int width) {
-  // Room for a line end and the longest run of items changed in place (at
-  // most nine, each stored as its whole word).
-  constexpr std::size_t kRunRoom = kLineEnd.size() + 9 * NumberText::kCapacity;
+  // The longest run of items stored at once, and room for it after a line
+  // end: each item is stored as its whole words.
+  constexpr int kLongestRun = 64;
+  constexpr std::size_t kRunRoom = kLineEnd.size() + kLongestRun * NumberText::kCapacity;
+  // How many more items of the current length fit on this row, and on a
+  // fresh one: counted again only when the length changes.
+  std::size_t length = 0;
+  int fit_on_row = 0;
+  int fit_on_fresh_row = 0;
+  const auto take_length = [&] {
+    length = item.size();
+    const int size = static_cast<int>(length);
+    fit_on_fresh_row = std::max(1, width / size);
+    fit_on_row = column_ == 1 ? fit_on_fresh_row : std::max(0, width - column_ + 1) / size;
+  };
   while (count > 0) {
     if (kBufferSize - buffered_ < kRunRoom) flush();
-    if (item.steps_in_place() == 0) {
-      item.step();
-      if (needs_line_end(item.size(), column_, width)) end_line();
-      item.store(buffer_.get() + buffered_);
-      buffered_ += item.size();
-      column_ += static_cast<int>(item.size());
-      --count;
-      continue;
+    const bool plain = item.plain_steps() > 0;
+    if (!plain) item.step();
+    if (item.size() != length) take_length();
+    if (fit_on_row == 0) {
+      end_line();
+      fit_on_row = fit_on_fresh_row;
     }
-    // A run of items of the same size on this row; the first always fits
-    // once the line has been ended.
-    const int length = static_cast<int>(item.size());
-    if (needs_line_end(item.size(), column_, width)) end_line();
-    const int on_row = 1 + std::max(0, width - (column_ + length - 1)) / length;
-    const int run = static_cast<int>(
-        std::min(count, static_cast<long>(std::min(item.steps_in_place(), on_row))));
-    item.store_steps_in_place(buffer_.get() + buffered_, run);
-    buffered_ += static_cast<std::size_t>(run) * item.size();
-    column_ += run * length;
+    int run = 1;
+    if (plain) {
+      run = static_cast<int>(std::min({count, item.plain_steps(), static_cast<long>(fit_on_row),
+                                       static_cast<long>(kLongestRun)}));
+      item.store_items(buffer_.get() + buffered_, run);
+    } else {
+      item.store(buffer_.get() + buffered_);
+    }
+    buffered_ += static_cast<std::size_t>(run) * length;
+    column_ += run * static_cast<int>(length);
+    fit_on_row -= run;
     count -= run;
   }
 }
