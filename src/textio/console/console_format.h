@@ -73,6 +73,9 @@ class CounterText {
     words_[1] += high_step_;
   }
 
+  // Steps `count` times at once, storing nothing.
+  void advance(std::int64_t count) { format(number_ + count); }
+
   // How many of the next items store_items can make: they keep this one's
   // size and are found by carrying within its digits.
   std::int64_t plain_steps() const { return plain_steps_; }

@@ -1,5 +1,6 @@
 #include "textio/console/line_counter.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "textio/console/console_format.h"
@@ -42,10 +43,18 @@ void LineCounter::show() {
   if (stream_ != nullptr) {
     stream_->draw_counting(*text_, unshown_, width_);
   } else {
-    // Drawn: the last count of each run of counts of the same size.
-    for (long left = unshown_; left > 0; --left) {
-      text_->step();
-      if (left == 1 || text_->steps_in_place() == 0) draw_on_screen();
+    // Drawn: the first and the last count of each run of counts of the same
+    // size; the ones between leave no trace under the last.
+    for (long left = unshown_; left > 0;) {
+      const long same_size = static_cast<long>(std::min<std::int64_t>(left, text_->plain_steps()));
+      if (same_size > 0) {
+        text_->advance(same_size);
+        left -= same_size;
+      } else {
+        text_->step();
+        --left;
+      }
+      draw_on_screen();
     }
   }
   unshown_ = 0;
