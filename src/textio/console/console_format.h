@@ -65,8 +65,8 @@ class CounterText {
   void store(char* bytes) const { store_words(bytes, words_[0], words_[1], words_[2]); }
 
   void step() {
-    if (plain_steps_ > 0) --plain_steps_;
     if (steps_in_place_ == 0) return next_decade();
+    if (plain_steps_ > 0) --plain_steps_;
     --steps_in_place_;
     ++number_;
     words_[0] += low_step_;
@@ -111,9 +111,6 @@ class CounterText {
     plain_steps_ -= count;
   }
 
-  // How many of the next items keep this one's size and differ from it only
-  // in the last digit.
-  int steps_in_place() const { return steps_in_place_; }
 
  private:
   static constexpr std::size_t kWord = sizeof(std::uint64_t);
@@ -141,18 +138,15 @@ class CounterText {
     high = static_cast<std::uint64_t>(digits >> 64);
   }
 
-  // From a last digit of 9 to the next number: the digits before it carry
-  // as in a written sum, so that only a longer number is formatted anew.
+  // From a last digit of 9 to the next number: carried within the digits
+  // while the size stays, formatted anew for a longer number (and for a
+  // negative one or one of 17 digits or more, which have no plain steps).
   void next_decade() {
-    char bytes[NumberText::kCapacity];
-    std::memcpy(bytes, words_, sizeof bytes);
-    std::size_t at = size_ - 2;
-    while (at > 0 && bytes[at] == '9') bytes[at--] = '0';
-    if (number_ < 0 || at == 0) return format(number_ + 1);
-    ++bytes[at];
-    std::memcpy(words_, bytes, sizeof bytes);
+    if (plain_steps_ == 0) return format(number_ + 1);
+    carry(words_[0], words_[1]);
     ++number_;
-    steps_in_place_ = size_ - 2 < 2 * kWord ? 9 : 0;
+    --plain_steps_;
+    steps_in_place_ = 9;
   }
 
   void format(std::int64_t number) {
