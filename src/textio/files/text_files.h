@@ -38,6 +38,12 @@ class TextFiles {
   // call on this object. Fails with 62 at the end, 5 for a line of 32,767
   // characters or more.
   std::string_view read_line(int channel) { return reader(channel).read_line(); }
+  // The next lines that lie whole in memory, with the candidates among them
+  // by `rule` (see LineReader::read_lines); none when the next line is for
+  // read_line.
+  LineBatch read_lines(int channel, const CandidateRule& rule) {
+    return reader(channel).read_lines(rule);
+  }
   // True when the next line, or the end, can be taken without asking the
   // host for more bytes, so without waiting for a pipe or a slow disk.
   bool next_line_buffered(int channel) { return reader(channel).next_line_buffered(); }
