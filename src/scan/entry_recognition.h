@@ -35,6 +35,13 @@ inline constexpr std::array<bool, 256> kExcluded = [] {
   return excluded;
 }();
 
+// The first characters an entry may have.
+inline constexpr std::array<bool, 256> kMayStartEntry = [] {
+  std::array<bool, 256> may_start{};
+  for (std::size_t c = 0; c < may_start.size(); ++c) may_start[c] = !kExcluded[c];
+  return may_start;
+}();
+
 }  // namespace entry_bytes
 
 // The line from the start column on, for a line at least that long. A start
@@ -118,8 +125,8 @@ inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
   const unsigned base_bits = 8 * std::clamp(blank, 1u, 8u);
   const std::uint64_t base = ~std::uint64_t{0} >> (64 - base_bits);
   const std::uint64_t listed_low = (written_low & base) | (tail << (base_bits - 1)) << 1;
-  const std::uint32_t listed_high = static_cast<std::uint32_t>(
-      tail >> (64 - base_bits) | (kBlanks << (base_bits - 1)) << 1);
+  const std::uint32_t listed_high =
+      static_cast<std::uint32_t>(tail >> (64 - base_bits) | (kBlanks << (base_bits - 1)) << 1);
   const std::uint64_t key_low = dotless ? listed_low : written_low;
   const std::uint32_t key_high = dotless ? listed_high : written_high;
   entry.emplace();

@@ -21,53 +21,44 @@ using line_rules::kNul;
 
 constexpr std::size_t kChunk = 64;
 
-// The bytes of 64 bytes of text that are CR, LF and NUL, and those of the 64
-// bytes at the column that pass the rule: bit i for byte i.
+// What a chunk of 64 bytes holds, bit i for byte i: where lines start, which
+// of them are candidates by the byte at the column, and the NULs.
 struct ChunkMasks {
-  std::uint64_t cr;
-  std::uint64_t lf;
-  std::uint64_t nul;
-  std::uint64_t passes;
+  std::uint64_t starts;
+  std::uint64_t candidates;
+  std::uint64_t nuls;
 };
 
 std::uint64_t below(std::uint64_t bit) { return bit - 1; }
 std::uint64_t lowest(std::uint64_t bits) { return bits & (std::uint64_t{0} - bits); }
 
-// The pass itself, over chunks of 64 bytes whose masks `chunk` makes; its
-// `long_enough(line)` tells whether a line holds no line end before the
-// column (and, beyond the bulk columns, whether its byte there passes).
+bool is_line_end(char byte) { return byte == kCr || byte == kLf; }
+
+// The pass itself, over the chunks from `from` on, which `chunk(at)` takes
+// one after the other; `chunk.long_enough(line)` tells whether a line holds
+// no line end before the column (and, beyond the bulk columns, whether its
+// byte there passes).
 template <typename Chunk>
-__attribute__((always_inline)) inline PassedLines pass_with(const Chunk& chunk, const char* bytes,
-                                                            std::size_t from, std::size_t end,
-                                                            const CandidateRule& rule,
+__attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::size_t from,
+                                                            std::size_t end, std::size_t shift,
                                                             std::uint32_t* starts,
-                                                            std::uint32_t* numbers) {
-  const std::size_t shift = rule.column - 1;
-  const bool bulk = shift <= kBulkColumns;
-  const std::size_t column_offset = bulk ? shift : 0;
-  const std::uint64_t all_pass = bulk ? 0 : ~std::uint64_t{0};
+                                                            std::uint64_t* line_starts) {
   std::size_t lines = 0;
   std::size_t listed = 0;
   std::size_t last_start = from;
   std::size_t stop = end;
-  // Whether the byte before the chunk ended a line, and was a CR.
-  std::uint64_t after_end = 1;
-  std::uint64_t after_cr = 0;
 
   // Lists the candidates of the chunk at `at`, two of them without a branch.
-  const auto list = [&](std::uint64_t candidates, std::size_t at, std::uint64_t line_starts) {
+  const auto list = [&](std::uint64_t candidates, std::size_t at) {
     const int count = std::popcount(candidates);
-    std::uint64_t rest = candidates;
-    for (int i = 0; i < 2; ++i) {
-      starts[listed + i] = static_cast<std::uint32_t>(at + std::countr_zero(rest));
-      numbers[listed + i] =
-          static_cast<std::uint32_t>(lines + std::popcount(line_starts & below(lowest(rest))));
-      rest &= rest - 1;
-    }
-    for (std::size_t i = listed + 2; rest != 0; ++i, rest &= rest - 1) {
-      starts[i] = static_cast<std::uint32_t>(at + std::countr_zero(rest));
-      numbers[i] =
-          static_cast<std::uint32_t>(lines + std::popcount(line_starts & below(lowest(rest))));
+    starts[listed] = static_cast<std::uint32_t>(at + std::countr_zero(candidates));
+    candidates &= candidates - 1;
+    starts[listed + 1] = static_cast<std::uint32_t>(at + std::countr_zero(candidates));
+    if (count > 2) [[unlikely]] {
+      candidates &= candidates - 1;
+      for (std::size_t i = listed + 2; candidates != 0; ++i, candidates &= candidates - 1) {
+        starts[i] = static_cast<std::uint32_t>(at + std::countr_zero(candidates));
+      }
     }
     listed += static_cast<std::size_t>(count);
   };
@@ -78,137 +69,188 @@ __attribute__((always_inline)) inline PassedLines pass_with(const Chunk& chunk, 
     --lines;
     if (listed > 0 && starts[listed - 1] == last_start) --listed;
   };
+  // Takes the chunk at `at`, of which the bytes of `inside` belong to the
+  // stretch; false when the pass stops in it or before it.
+  const auto take = [&](std::size_t at, std::uint64_t inside) __attribute__((always_inline)) {
+    ChunkMasks masks = chunk(at);
+    masks.starts &= inside;
+    line_starts[(at - from) / kChunk] = masks.starts;
 
-  for (std::size_t at = from; at < end; at += kChunk) {
-    const ChunkMasks masks = chunk(bytes + at, bytes + at + column_offset);
-    const std::size_t left = end - at;
-    const std::uint64_t inside =
-        left >= kChunk ? ~std::uint64_t{0} : below(std::uint64_t{1} << left);
-    const std::uint64_t ends = masks.cr | masks.lf;
-    // A line starts after an LF, and after a CR that no LF follows.
-    const std::uint64_t line_starts =
-        ((ends << 1) | after_end) & ~(((masks.cr << 1) | after_cr) & masks.lf) & inside;
-    after_end = ends >> 63;
-    after_cr = masks.cr >> 63;
-    std::uint64_t candidates = line_starts & (masks.passes | all_pass);
-
-    // The line started last ends before the chunk's first start, or runs on
-    // at least to the chunk's end: it may be too long for this pass.
-    const std::size_t next_start =
-        line_starts != 0 ? at + std::countr_zero(line_starts) : std::min(at + kChunk, end);
-    if (next_start - last_start > kMaxLine + 1) {
-      stop_before_last();
-      break;
+    // The line started last may be too long for the pass only when it began
+    // a line's length before this chunk.
+    if (at - last_start > kMaxLine - kChunk) [[unlikely]] {
+      const std::size_t next_start =
+          masks.starts != 0 ? at + std::countr_zero(masks.starts) : std::min(at + kChunk, end);
+      if (next_start - last_start > kMaxLine + 1) {
+        stop_before_last();
+        return false;
+      }
     }
-    if (const std::uint64_t nuls = masks.nul & inside; nuls != 0) {
+    if (const std::uint64_t nuls = masks.nuls & inside; nuls != 0) [[unlikely]] {
       // The pass ends at the start of the NUL's line.
-      const std::uint64_t up_to_nul = line_starts & ((lowest(nuls) << 1) - 1);
+      const std::uint64_t up_to_nul = masks.starts & ((lowest(nuls) << 1) - 1);
       if (up_to_nul == 0) {
         stop_before_last();
-        break;
+        return false;
       }
       stop = at + 63 - static_cast<std::size_t>(std::countl_zero(up_to_nul));
       const std::uint64_t before_stop = below(std::uint64_t{1} << (stop - at));
-      list(candidates & before_stop, at, line_starts);
-      lines += static_cast<std::size_t>(std::popcount(line_starts & before_stop));
-      break;
+      list(masks.candidates & masks.starts & before_stop, at);
+      lines += static_cast<std::size_t>(std::popcount(masks.starts & before_stop));
+      return false;
     }
-    list(candidates, at, line_starts);
-    lines += static_cast<std::size_t>(std::popcount(line_starts));
-    if (line_starts != 0) {
-      last_start = at + 63 - static_cast<std::size_t>(std::countl_zero(line_starts));
-    }
-    if (listed > kPassCandidates - kChunk && last_start != from) {
+    list(masks.candidates & masks.starts, at);
+    lines += static_cast<std::size_t>(std::popcount(masks.starts));
+    // Without a branch: chunks with and without a line start come mixed.
+    const std::size_t keep = std::size_t{0} - (masks.starts == 0);
+    last_start = (last_start & keep) |
+                 ((at + 63 - static_cast<std::size_t>(std::countl_zero(masks.starts))) & ~keep);
+    if (listed > kPassCandidates - kChunk && last_start != from) [[unlikely]] {
       stop_before_last();
-      break;
+      return false;
     }
-  }
+    return true;
+  };
+
+  std::size_t at = from;
+  bool going = true;
+  for (; going && end - at >= kChunk; at += kChunk) going = take(at, ~std::uint64_t{0});
+  if (going && at < end) take(at, below(std::uint64_t{1} << (end - at)));
 
   if (shift > 0) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < listed; ++i) {
       starts[kept] = starts[i];
-      numbers[kept] = numbers[i];
-      kept += chunk.long_enough(bytes + starts[i]);
+      kept += chunk.long_enough(starts[i]);
     }
     listed = kept;
   }
   return {stop, lines, listed};
 }
 
-bool is_line_end(char byte) { return byte == kCr || byte == kLf; }
-
 // Byte by byte.
-struct PortableChunk {
-  const CandidateRule& rule;
+class PortableChunk {
+ public:
+  PortableChunk(const char* bytes, const CandidateRule& rule)
+      : bytes_(bytes), rule_(rule), shift_(rule.column - 1) {}
 
-  ChunkMasks operator()(const char* at, const char* column_at) const {
+  ChunkMasks operator()(std::size_t at) {
+    const char* text = bytes_ + at;
+    const char* column = text + (shift_ <= kBulkColumns ? shift_ : 0);
+    std::uint64_t cr = 0;
+    std::uint64_t lf = 0;
     ChunkMasks masks{};
     for (unsigned i = 0; i < kChunk; ++i) {
       const std::uint64_t bit = std::uint64_t{1} << i;
-      masks.cr |= at[i] == kCr ? bit : 0;
-      masks.lf |= at[i] == kLf ? bit : 0;
-      masks.nul |= at[i] == kNul ? bit : 0;
-      masks.passes |= rule.bytes[static_cast<unsigned char>(column_at[i])] != 0 ? bit : 0;
+      cr |= text[i] == kCr ? bit : 0;
+      lf |= text[i] == kLf ? bit : 0;
+      masks.nuls |= text[i] == kNul ? bit : 0;
+      masks.candidates |= rule_.bytes[static_cast<unsigned char>(column[i])] != 0 ? bit : 0;
     }
+    if (shift_ > kBulkColumns) masks.candidates = ~std::uint64_t{0};
+    // A line starts after an LF, and after a CR that no LF follows.
+    const std::uint64_t ends = cr | lf;
+    masks.starts = ((ends << 1) | after_end_) & ~(((cr << 1) | after_cr_) & lf);
+    after_end_ = ends >> 63;
+    after_cr_ = cr >> 63;
     return masks;
   }
 
-  bool long_enough(const char* line) const {
-    const std::size_t shift = rule.column - 1;
-    if (std::any_of(line, line + shift, is_line_end)) return false;
-    return shift <= kBulkColumns || rule.bytes[static_cast<unsigned char>(line[shift])] != 0;
+  bool long_enough(std::size_t start) const {
+    const char* line = bytes_ + start;
+    if (std::any_of(line, line + shift_, is_line_end)) return false;
+    return shift_ <= kBulkColumns || rule_.bytes[static_cast<unsigned char>(line[shift_])] != 0;
   }
+
+ private:
+  const char* bytes_;
+  const CandidateRule& rule_;
+  std::size_t shift_;
+  // Whether the byte before the chunk ended a line, and was a CR.
+  std::uint64_t after_end_ = 1;
+  std::uint64_t after_cr_ = 0;
 };
 
 PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
                           const CandidateRule& rule, std::uint32_t* starts,
-                          std::uint32_t* numbers) {
-  return pass_with(PortableChunk{rule}, bytes, from, end, rule, starts, numbers);
+                          std::uint64_t* line_starts) {
+  PortableChunk chunk(bytes, rule);
+  return pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
 }
 
 #if defined(NOVRAK_AVX512_PASS)
 
 #define NOVRAK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi,bmi2,popcnt,lzcnt")))
 
-// 64 bytes at once; the rule's table in four registers, looked up with two
-// permutes of 128 entries each.
-struct Avx512Chunk {
-  const CandidateRule& rule;
-  __m512i low0, low1, high0, high1;
+// 64 bytes at once, in mask registers: the byte before each byte by one
+// permute across two chunks, the rule's table in four registers looked up
+// with two permutes of 128 entries each.
+class Avx512Chunk {
+ public:
+  NOVRAK_AVX512 Avx512Chunk(const char* bytes, const CandidateRule& rule)
+      : bytes_(bytes),
+        rule_(rule),
+        shift_(rule.column - 1),
+        column_offset_(shift_ <= kBulkColumns ? shift_ : 0),
+        all_pass_(shift_ <= kBulkColumns ? 0 : ~std::uint64_t{0}),
+        low0_(_mm512_load_si512(rule.bytes.data())),
+        low1_(_mm512_load_si512(rule.bytes.data() + 64)),
+        high0_(_mm512_load_si512(rule.bytes.data() + 128)),
+        high1_(_mm512_load_si512(rule.bytes.data() + 192)),
+        // Before the first chunk, as if an LF stood there: a line starts.
+        before_(_mm512_set1_epi8(kLf)) {}
 
-  NOVRAK_AVX512 explicit Avx512Chunk(const CandidateRule& r)
-      : rule(r),
-        low0(_mm512_load_si512(r.bytes.data())),
-        low1(_mm512_load_si512(r.bytes.data() + 64)),
-        high0(_mm512_load_si512(r.bytes.data() + 128)),
-        high1(_mm512_load_si512(r.bytes.data() + 192)) {}
-
-  NOVRAK_AVX512 ChunkMasks operator()(const char* at, const char* column_at) const {
-    const __m512i text = _mm512_loadu_si512(at);
-    const __m512i column = _mm512_loadu_si512(column_at);
-    const __m512i low = _mm512_permutex2var_epi8(low0, column, low1);
-    const __m512i high = _mm512_permutex2var_epi8(high0, column, high1);
-    const __mmask64 upper = _mm512_movepi8_mask(column);
-    return {
-        _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(kCr)),
-        _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(kLf)), _mm512_testn_epi8_mask(text, text),
-        (_mm512_test_epi8_mask(low, low) & ~upper) | (_mm512_test_epi8_mask(high, high) & upper)};
+  NOVRAK_AVX512 ChunkMasks operator()(std::size_t at) {
+    const __m512i text = _mm512_loadu_si512(bytes_ + at);
+    const __m512i column = _mm512_loadu_si512(bytes_ + at + column_offset_);
+    // Byte 63 of the chunk before, then bytes 0 to 62 of this one.
+    const __m512i previous = _mm512_permutex2var_epi8(before_, after_last_, text);
+    before_ = text;
+    const __m512i lf = _mm512_set1_epi8(kLf);
+    // A line starts after an LF, and after a CR that no LF follows.
+    const __mmask64 starts =
+        _kor_mask64(_mm512_cmpeq_epi8_mask(previous, lf),
+                    _kandn_mask64(_mm512_cmpeq_epi8_mask(text, lf),
+                                  _mm512_cmpeq_epi8_mask(previous, _mm512_set1_epi8(kCr))));
+    const __m512i low = _mm512_permutex2var_epi8(low0_, column, low1_);
+    const __m512i high = _mm512_permutex2var_epi8(high0_, column, high1_);
+    const __m512i passing = _mm512_mask_blend_epi8(_mm512_movepi8_mask(column), low, high);
+    return {_cvtmask64_u64(starts),
+            _cvtmask64_u64(_mm512_test_epi8_mask(passing, passing)) | all_pass_,
+            _cvtmask64_u64(_mm512_testn_epi8_mask(text, text))};
   }
 
-  NOVRAK_AVX512 bool long_enough(const char* line) const {
-    const std::size_t shift = rule.column - 1;
-    if (shift > kChunk) return PortableChunk{rule}.long_enough(line);
-    const __m512i text = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, shift), line);
+  NOVRAK_AVX512 bool long_enough(std::size_t start) const {
+    if (shift_ > kChunk) return PortableChunk(bytes_, rule_).long_enough(start);
+    const __m512i text =
+        _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, shift_), bytes_ + start);
     return (_mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(kCr)) |
             _mm512_cmpeq_epi8_mask(text, _mm512_set1_epi8(kLf))) == 0;
   }
+
+ private:
+  // Picks, for each byte, the byte before it from the two chunks.
+  static NOVRAK_AVX512 __m512i previous_bytes() {
+    alignas(64) std::uint8_t indexes[kChunk];
+    for (unsigned i = 0; i < kChunk; ++i) indexes[i] = static_cast<std::uint8_t>(63 + i);
+    return _mm512_load_si512(indexes);
+  }
+
+  const char* bytes_;
+  const CandidateRule& rule_;
+  std::size_t shift_;
+  std::size_t column_offset_;
+  std::uint64_t all_pass_;
+  __m512i low0_, low1_, high0_, high1_;
+  __m512i before_;
+  __m512i after_last_ = previous_bytes();
 };
 
 NOVRAK_AVX512 PassedLines pass_avx512(const char* bytes, std::size_t from, std::size_t end,
                                       const CandidateRule& rule, std::uint32_t* starts,
-                                      std::uint32_t* numbers) {
-  const PassedLines passed = pass_with(Avx512Chunk(rule), bytes, from, end, rule, starts, numbers);
+                                      std::uint64_t* line_starts) {
+  Avx512Chunk chunk(bytes, rule);
+  const PassedLines passed = pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
   // The caller's 16-byte instructions need not pay for the wide registers.
   _mm256_zeroupper();
   return passed;
@@ -241,9 +283,9 @@ BlockPass chosen_block_pass() {
   return pass;
 }
 
-std::string_view whole_line(const char* line) {
+std::string_view whole_line(const char* text) {
   return std::string_view(
-      line, static_cast<std::size_t>(std::find_if(line, line + kMaxLine + 1, is_line_end) - line));
+      text, static_cast<std::size_t>(std::find_if(text, text + kMaxLine + 1, is_line_end) - text));
 }
 
 }  // namespace novrak

@@ -8,10 +8,17 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "textio/line_rules.h"
 
 namespace novrak {
 
@@ -45,17 +52,42 @@ constexpr std::size_t kPassReach = 64;
 constexpr std::size_t kBulkColumns = 192;
 constexpr std::size_t kPassSlack = kPassReach + kBulkColumns;
 
+// The words that hold the line starts of a stretch of `size` bytes.
+constexpr std::size_t line_start_words(std::size_t size) { return size / 64 + 1; }
+
 // Passes over bytes[from, end), in which `from` starts a line and bytes[end
 // - 1] ends one (a CR there has its next byte in memory, not an LF), with
-// kPassSlack bytes readable after `end`. Lists each candidate's start in
-// `starts` and its line's number among the pass's lines (from 0) in
-// `numbers`, kCandidateRoom entries each, and stops at the earliest of: the
-// end, the start of a line that holds a NUL or may be longer than
+// kPassSlack bytes readable after `end`. Lists where each candidate starts
+// in `starts` (kCandidateRoom entries), marks where every line starts in
+// `line_starts` (bit i % 64 of word i / 64 for bytes[from + i]; bits from
+// the stop on are undefined), and stops at the earliest of: the end, the
+// start of a line that holds a NUL or may be longer than
 // line_rules::kMaxLine, and the start of a line after kPassCandidates - 64
 // candidates. Stops at `from` when that first line is such a line.
 using BlockPass = PassedLines (*)(const char* bytes, std::size_t from, std::size_t end,
                                   const CandidateRule& rule, std::uint32_t* starts,
-                                  std::uint32_t* numbers);
+                                  std::uint64_t* line_starts);
+
+// The numbers of a pass's lines, from 0, found from its line starts; asked
+// for lines in rising order.
+class LineNumbers {
+ public:
+  LineNumbers(const std::uint64_t* line_starts, std::size_t from)
+      : line_starts_(line_starts), from_(from) {}
+
+  // The number of the line that starts at `start`.
+  std::size_t number(std::size_t start) {
+    const std::size_t offset = start - from_;
+    for (; word_ < offset / 64; ++word_) counted_ += std::popcount(line_starts_[word_]);
+    return counted_ + std::popcount(line_starts_[word_] & ((std::uint64_t{1} << offset % 64) - 1));
+  }
+
+ private:
+  const std::uint64_t* line_starts_;
+  std::size_t from_;
+  std::size_t word_ = 0;     // the words before it are counted
+  std::size_t counted_ = 0;  // the line starts in them
+};
 
 // Every pass the processor can run, the fastest last; for tests and
 // benchmarks that hold them to the same results.
@@ -67,8 +99,23 @@ std::vector<NamedBlockPass> usable_block_passes();
 // The fastest of them.
 BlockPass chosen_block_pass();
 
-// The line that starts at `line`, without its line end; it must be one of a
-// pass's lines.
-std::string_view whole_line(const char* line);
+// The rest of a pass's line from `text` on, without its line end.
+std::string_view whole_line(const char* text);
+
+// The rest of a pass's line from `text` on, cut after kLineHead bytes.
+// Inline: it is taken for every candidate.
+constexpr std::size_t kLineHead = 16;
+inline std::string_view line_head(const char* text) {
+  unsigned ends = 0;
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  ends = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(line_rules::kCr)),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(line_rules::kLf)))));
+#else
+  for (std::size_t i = 0; i < kLineHead; ++i) ends |= unsigned{line_rules::ends_line(text[i])} << i;
+#endif
+  return std::string_view(text, static_cast<std::size_t>(__builtin_ctz(ends | 1u << kLineHead)));
+}
 
 }  // namespace novrak

@@ -33,8 +33,8 @@ std::vector<Line> lines_of(const std::string& text) {
 }
 
 bool is_candidate(const Line& line, const std::array<bool, 256>& passes, std::size_t column) {
-  return line.text.size() >= column &&
-         passes[static_cast<unsigned char>(line.text[column - 1])] && line.text[column - 1] != 0;
+  return line.text.size() >= column && passes[static_cast<unsigned char>(line.text[column - 1])] &&
+         line.text[column - 1] != 0;
 }
 
 // What the passes found over a whole text, taking each line they stop
@@ -52,18 +52,20 @@ Found pass_over(const std::string& text, BlockPass pass, const CandidateRule& ru
                 const std::array<bool, 256>& passes) {
   const std::vector<Line> lines = lines_of(text);
   std::string bytes = text + std::string(kPassSlack, '\n');
-  std::vector<std::uint32_t> starts(kCandidateRoom), numbers(kCandidateRoom);
+  std::vector<std::uint32_t> starts(kCandidateRoom);
+  std::vector<std::uint64_t> line_starts(line_start_words(text.size()));
   Found found;
   std::size_t next_line = 0;  // index in `lines` of the pass's first line
   for (std::size_t from = 0; from < text.size();) {
     const PassedLines passed =
-        pass(bytes.data(), from, text.size(), rule, starts.data(), numbers.data());
+        pass(bytes.data(), from, text.size(), rule, starts.data(), line_starts.data());
     EXPECT_LE(passed.candidates, kPassCandidates);
+    LineNumbers numbers(line_starts.data(), from);
     for (std::size_t i = 0; i < passed.candidates; ++i) {
+      const std::size_t number = found.lines + numbers.number(starts[i]);
       found.candidates.push_back(starts[i]);
-      found.numbers.push_back(found.lines + numbers[i]);
-      EXPECT_EQ(whole_line(bytes.data() + starts[i]),
-                lines[found.lines + numbers[i]].text);
+      found.numbers.push_back(number);
+      EXPECT_EQ(whole_line(bytes.data() + starts[i]), lines[number].text);
     }
     found.lines += passed.lines;
     next_line += passed.lines;
@@ -155,7 +157,8 @@ TEST(BlockPassTest, StopsBeforeWhatItCannotTake) {
     const char* name;
     std::string text;
   } cases[] = {
-      {"many candidates", [] {
+      {"many candidates",
+       [] {
          std::string text;
          for (int i = 0; i < 9000; ++i) text += i % 3 == 0 ? "\r\n" : "A\r\n";
          return text;

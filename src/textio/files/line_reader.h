@@ -20,14 +20,17 @@
 namespace novrak {
 
 // Lines taken at once: how many, and the candidates among them, each given
-// by where its line starts (from `bytes`) and its line's number among them
-// (from 0). Valid until the next call on the reader.
+// by where its line starts in `bytes`; numbers() numbers them. Valid until
+// the next call on the reader.
 struct LineBatch {
   const char* bytes = nullptr;
   std::size_t lines = 0;
   std::size_t candidates = 0;
   const std::uint32_t* starts = nullptr;
-  const std::uint32_t* numbers = nullptr;
+  std::size_t from = 0;  // where the first line starts
+  const std::uint64_t* line_starts = nullptr;
+
+  LineNumbers numbers() const { return LineNumbers(line_starts, from); }
 };
 
 class LineReader {
@@ -55,13 +58,14 @@ class LineReader {
     LineBatch batch;
     if (position_ >= lines_end_) return batch;
     const PassedLines passed =
-        pass_(bytes_.get(), position_, lines_end_, rule, starts_.get(), numbers_.get());
-    position_ = passed.end;
+        pass_(bytes_.get(), position_, lines_end_, rule, starts_.get(), line_starts_.get());
     batch.bytes = bytes_.get();
     batch.lines = passed.lines;
     batch.candidates = passed.candidates;
     batch.starts = starts_.get();
-    batch.numbers = numbers_.get();
+    batch.from = position_;
+    batch.line_starts = line_starts_.get();
+    position_ = passed.end;
     return batch;
   }
 
@@ -84,7 +88,7 @@ class LineReader {
   BlockPass pass_;
   std::unique_ptr<char[]> bytes_;  // the block read last, and the pass's slack
   std::unique_ptr<std::uint32_t[]> starts_;
-  std::unique_ptr<std::uint32_t[]> numbers_;
+  std::unique_ptr<std::uint64_t[]> line_starts_;
   std::size_t count_ = 0;     // bytes in bytes_, none of them a 26
   std::size_t position_ = 0;  // next byte of bytes_ to deliver
   // Just after the last line end in bytes_ that has a byte after it (taking
