@@ -81,7 +81,7 @@ void BM_ReadAndRecognize(benchmark::State& state) {
     NameIndex index;
     files.open_input(1, kFileName, true);
     while (!files.end_of_file(1)) {
-      const auto entry = recognize_entry(files.read_line(1), 1);
+      const auto entry = recognize_entry(files.read_line(1), 1, NameCase::kUpperOnly);
       if (!entry) continue;
       if (index.find_key(entry->key)) continue;
       index.add_key(entry->key);

@@ -40,8 +40,8 @@ TEST(DifferentialModel, RecognitionExamples) {
       {"ABCDEFGHI.Z desc", 1, "ABCDEFGHI.Z "},
       {"ABCDEFGHIJK.ZIP description", 1, nullptr},
       {"HELLO.WORLD.TXT", 1, nullptr},
-      {"ABCDE.ZIP AB", 1, "ABCDE.ZIP AB"},
-      {"ABCDE.ZIP ab", 1, nullptr},
+      {"ABCDE.ZIP AB", 1, "ABCDE.ZIP   "},
+      {"ABCDE.ZIP ab", 1, "ABCDE.ZIP   "},
       {"foo      zip", 1, nullptr},
       {"This is a description line", 1, nullptr},
       {"DESCRIPTION CONTINUES HERE", 1, nullptr},
@@ -51,7 +51,10 @@ TEST(DifferentialModel, RecognitionExamples) {
       {" Volume in drive C is DATA", 1, nullptr},
       {"-------", 1, "-------.    "},
       {"X", 1, "X.          "},
-      {"FOO\tZIP 1", 1, "FOO\tZIP.    "},
+      {"FOO\tZIP 1", 1, "FOO.        "},
+      {"ASM.COM\t\tCB A8", 1, "ASM.COM     "},
+      {"\tINDENTED.ZIP", 1, nullptr},
+      {"TAB\tAFTER.ZIP", 1, "TAB AFTER.ZI"},
       {"\xE9T\xC9.ZIP", 1, "\xE9T\xC9.ZIP     "},
       {"", 1, nullptr},
       {"", 0, nullptr},
@@ -60,11 +63,14 @@ TEST(DifferentialModel, RecognitionExamples) {
       {"  FOO      ZIP", 3, "FOO.ZIP     "},
       {"FOO      ZIP", 0, "FOO.ZIP     "},
       {"FOO      ZIP", -4, "FOO.ZIP     "},
-      // Short dotted names stay as they stand, so both layouts meet.
+      // A dotted name ends at its first blank, so both layouts meet.
       {"FOO.ZIP", 1, "FOO.ZIP     "},
       {"FOO.ZIP      1234", 1, "FOO.ZIP     "},
-      {"FOO.ZIP 987", 1, "FOO.ZIP 987 "},
-      {"FOO.ZIP a description", 1, nullptr},
+      {"FOO.ZIP 987", 1, "FOO.ZIP     "},
+      {"FOO.ZIP a description", 1, "FOO.ZIP     "},
+      {"ABCDEF.ZIP 12", 1, "ABCDEF.ZIP  "},
+      {"AB CD.X", 1, "AB CD.X     "},
+      {"2all.zip  12/15/2010", 1, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + std::to_string(c.start));
@@ -78,6 +84,33 @@ TEST(DifferentialModel, RecognitionExamples) {
   }
   EXPECT_EQ(m::recognize_entry("xxFOO      ZIP", 3)->cut_line, "FOO      ZIP");
   EXPECT_EQ(m::recognize_entry("  FOO      ZIP", 3)->cut_line, "FOO      ZIP");
+}
+
+TEST(DifferentialModel, RecognitionInAnyCase) {
+  const struct {
+    const char* line;
+    const char* key;  // nullptr: rejected
+  } cases[] = {
+      {"2all.zip  12/15/2010", "2ALL.ZIP    "},
+      {"VCPI.doc     VCPI spec", "VCPI.DOC    "},
+      {"ABCDE.ZIP ab", "ABCDE.ZIP   "},
+      {"hrs. B2;LD1", nullptr},
+      {"e.g. nothing", nullptr},
+      {"readme    txt", nullptr},
+      {"abcdefghi.zip", nullptr},
+      {"\tlow.zip", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto entry = m::recognize_entry(c.line, 1, true);
+    if (c.key == nullptr) {
+      EXPECT_FALSE(entry.has_value());
+    } else {
+      ASSERT_TRUE(entry.has_value());
+      EXPECT_EQ(entry->name_key, c.key);
+      EXPECT_EQ(entry->cut_line, c.line);
+    }
+  }
 }
 
 TEST(DifferentialModel, TheIndexHoldsWholeKeys) {
@@ -720,13 +753,13 @@ TEST(Differential, NamedCasesAgreeWithTheModel) {
         {"UPLOADS.DIR", "GAME993.ZIP\r\n"},
         {"L.LST", "TOOL040.ZIP\r\nGAME993.ZIQ\r\nGAME993.ZIP\r\nTOOL040.ZIP\r\n"}},
        "TOOL040.ZIP\r\nGAME993.ZIQ\r\n"},
-      // A short dotted name keeps its field, so both layouts give one key;
-      // text one blank after the name belongs to the key.
+      // A short dotted name ends at its blank, so both layouts give one key
+      // and text one blank after the name is no part of it.
       {"short dotted names in both layouts",
        {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
         {"UPLOADS.DIR", "FOO.ZIP\r\nBAR      ARC  1234\r\n"},
-        {"L.LST", "FOO      ZIP  12\r\nBAR.ARC     1234\r\nFOO.ZIP 987\r\n"}},
-       "FOO.ZIP 987\r\n"},
+        {"L.LST", "FOO      ZIP  12\r\nBAR.ARC     1234\r\nFOO.ZIP 987\r\nNEW.ZIP 12\r\n"}},
+       "NEW.ZIP 12\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
+#include "scan/continuation.h"
 #include "scan/entry_recognition.h"
 #include "scan/name_index.h"
 #include "textio/console/console.h"
@@ -49,6 +50,13 @@ int progress_column(Console& console) {
   end_run(ExitStatus::kFailure);
 }
 
+// Writes one line to the new-files list; a failure is one while writing it.
+void write_line(TextFiles& files, std::string_view line) {
+  set_step_label(step::kScanWrite);
+  files.write_text(kOutputChannel, line, true);
+  set_step_label(step::kScanBody);
+}
+
 }  // namespace
 
 void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanPass& pass,
@@ -60,6 +68,7 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
   if (category_end_column > INT16_MAX) raise_failure(FailureCode::kOverflow);
   const int column = progress_column(console);
   std::string written;
+  Continuation continuation(pass.keep_continuations && pass.mode == ScanMode::kComparing);
 
   run_trapped(
       Trap::kScan,
@@ -77,8 +86,14 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
           if (files.end_of_file(kInputChannel)) break;
           const std::string_view line = files.read_line(kInputChannel);
           counter.count_line();
-          const auto entry = recognize_entry(line, pass.start_column);
-          if (!entry) continue;
+          const auto entry = recognize_entry(line, pass.start_column, pass.name_case);
+          if (!entry) {
+            if (continuation.continues(line, pass.start_column)) {
+              write_line(files, cut_line(line, pass.start_column));
+            }
+            continue;
+          }
+          continuation.entry_seen();
           if (index.find_key(entry->key)) continue;
           index.add_key(entry->key);
           if (pass.mode == ScanMode::kIndexing) continue;
@@ -93,9 +108,8 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
             written.append(pass.category_code);
             out = written;
           }
-          set_step_label(step::kScanWrite);
-          files.write_text(kOutputChannel, out, true);
-          set_step_label(step::kScanBody);
+          write_line(files, out);
+          continuation.entry_written();
         }
       },
       [&](const Failure& failure) { report_scan_failure(console, pass, failure); });

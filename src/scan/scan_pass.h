@@ -1,10 +1,13 @@
 // One pass over the file open on channel 1: every line is counted on the
 // console, and every entry whose name the NameIndex does not know is added to
-// it and, when comparing, written to the new-files list on channel 2.
+// it and, when comparing, written to the new-files list on channel 2, with
+// the continuation lines under it when they are kept.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "scan/entry_recognition.h"
 
 namespace novrak {
 
@@ -23,6 +26,8 @@ struct ScanPass {
   std::int16_t start_column = 1;
   std::string_view category_code;  // empty or three characters
   std::int16_t category_column = 0;
+  NameCase name_case = NameCase::kUpperOnly;
+  bool keep_continuations = false;   // write a new entry's continuation lines
   std::string_view file_being_read;  // named in messages about reading
   std::string_view new_files_name;   // named in messages about writing
 };
