@@ -18,6 +18,15 @@ namespace {
 
 namespace m = model;
 
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string lower_case(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 // ---------------------------------------------------------------------------
 // The model against the rules' own examples, so that a disagreement below
 // points at the program and not at the model.
@@ -419,10 +428,17 @@ class Generator {
         case 6:
           lines.push_back(chance(50) ? "/outfile=newfiles.dir" : "/OUTFILE=  C:\\NEWFILES.DIR");
           break;
+        case 8:
+          lines.push_back(random_case(pick(std::vector<std::string>{
+              "/MULTILINE", "/ANYCASE", "/MULTILINE=NO", "/ANYCASE=OFF", "/MULTILINE= NO",
+              "/ANYCASE=YES", "/MULTILINES", "/ANYCASE=no  ", " /MULTILINE", "/MULTI"})));
+          break;
         default:
           break;
       }
     };
+    if (chance(40)) lines.push_back(keyword("/MULTILINE"));
+    if (chance(40)) lines.push_back(keyword("/ANYCASE"));
     noise();
     if (chance(20)) lines.push_back(keyword("/HEADER=") + "slot zero M! C:\\ZERO.LST");
     if (chance(20)) lines.push_back(keyword("/DIRSTARTCOL=") + std::to_string(between(2, 6)));
@@ -468,6 +484,7 @@ class Generator {
       configuration += written + (!output_name && chance(4) ? "\n" : "\r\n");
     }
     if (chance(15)) configuration += "\x1a/ADDLIST=AFTER.END\r\n";
+    if (chance(8)) configuration = kByteOrderMark + configuration;
     if (chance(10) && configuration.size() > 2) configuration.resize(configuration.size() - 2);
     c.files[c.configuration_file] = configuration;
     return c;
@@ -538,6 +555,10 @@ class Generator {
     n.base = letters(1, 1, kUpper) + letters(0, 7, kNameChars);
     n.extension = chance(85) ? letters(1, 3, kUpper) : "";
     if (chance(5)) n.base[static_cast<std::size_t>(between(1, 8)) % n.base.size()] = '\xC4';
+    if (chance(12)) {
+      n.base = lower_case(n.base);
+      n.extension = lower_case(n.extension);
+    }
     return n;
   }
 
@@ -575,6 +596,12 @@ class Generator {
       case 2:
         s += " " + letters(1, 3, chance(50) ? "AB19" : "ab19");
         break;
+      case 3:
+        s += " " + std::to_string(between(1, 99999)) + (chance(50) ? " a description" : "");
+        break;
+      case 4:
+        s += std::string(static_cast<std::size_t>(between(1, 2)), '\t') + details();
+        break;
       default:
         if (!dotted && n.extension.size() < 3) s += std::string(3 - n.extension.size(), ' ');
         s += details();
@@ -591,8 +618,24 @@ class Generator {
   // An entry of a 12-byte key: the key alone, its blanks at the end dropped,
   // or the whole key followed by details.
   std::string crafted_entry(const std::string& key) {
-    if (chance(50)) return m::strip_trailing(key, ' ');
-    return key + details();
+    const std::string name = chance(15) ? lower_case(key) : key;
+    if (chance(50)) return m::strip_trailing(name, ' ');
+    return name + details();
+  }
+
+  // A line that may carry on the description of the entry above it: indented
+  // by blanks or tabs, or made of them only.
+  std::string continuation_line() {
+    std::string indent = letters(1, 4, chance(70) ? " " : " \t");
+    switch (between(0, 4)) {
+      case 0:
+        return indent;
+      case 1:
+        return indent + "| " + letters(0, 30, "abc DEF.|");
+      default:
+        return indent + std::string(static_cast<std::size_t>(between(0, 30)), ' ') +
+               letters(1, 40, "continued DESCRIPTION.ZIP ");
+    }
   }
 
   std::string other_line() {
@@ -668,16 +711,21 @@ class Generator {
   std::string make_list(int start, const std::vector<std::string>& crafted) {
     std::string bytes;
     const int lines = chance(5) ? 0 : chance(5) ? between(300, 600) : between(1, 40);
+    std::vector<std::string> contents;
     for (int i = 0; i < lines; ++i) {
-      std::string content;
       const int kind = between(0, 99);
       if (kind < 55) {
-        content = entry(pick(pool_));
+        contents.push_back(entry(pick(pool_)));
       } else if (kind < 65 && !crafted.empty()) {
-        content = crafted_entry(pick(crafted));
+        contents.push_back(crafted_entry(pick(crafted)));
       } else {
-        content = other_line();
+        contents.push_back(other_line());
       }
+      if (kind < 65 && chance(25)) {
+        for (int j = 0, n = between(1, 3); j < n; ++j) contents.push_back(continuation_line());
+      }
+    }
+    for (std::string& content : contents) {
       if (start > 1) {
         if (chance(5)) {
           content = letters(0, start - 1, "xy ");  // shorter than the start column
@@ -709,6 +757,7 @@ class Generator {
         bytes += std::string("\r\0\n", 3);
       }
     }
+    if (chance(8)) bytes = kByteOrderMark + bytes;
     const int tail = between(0, 99);
     if (tail < 10 && bytes.size() >= 2 && bytes.ends_with("\r\n")) {
       bytes.resize(bytes.size() - 2);
