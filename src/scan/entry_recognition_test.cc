@@ -26,6 +26,15 @@ struct Accepted {
   const char* cut_line;  // nullptr: the whole line
 };
 
+// Recognises the case's line under `name_case` and checks its key and cut line.
+void expect_entry(const Accepted& c, NameCase name_case) {
+  const std::string line = spelled(c.line);
+  const auto entry = recognize_entry(line, static_cast<std::int16_t>(c.start_column), name_case);
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(std::string(entry->key.view()), spelled(c.key));
+  EXPECT_EQ(std::string(entry->cut_line), c.cut_line ? spelled(c.cut_line) : line);
+}
+
 // Lines that are entries whether or not names may be in any case: the key is
 // the same under both rules.
 TEST(EntryRecognitionTest, Accepted) {
@@ -73,12 +82,7 @@ TEST(EntryRecognitionTest, Accepted) {
   for (const NameCase name_case : {kUpper, kAny}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.line) + (name_case == kAny ? " (any case)" : ""));
-      const std::string line = spelled(c.line);
-      const auto entry =
-          recognize_entry(line, static_cast<std::int16_t>(c.start_column), name_case);
-      ASSERT_TRUE(entry.has_value());
-      EXPECT_EQ(std::string(entry->key.view()), spelled(c.key));
-      EXPECT_EQ(std::string(entry->cut_line), c.cut_line ? spelled(c.cut_line) : line);
+      expect_entry(c, name_case);
     }
   }
 }
@@ -97,12 +101,9 @@ TEST(EntryRecognitionTest, AcceptedInAnyCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const std::string line = spelled(c.line);
-    EXPECT_FALSE(recognize_entry(line, static_cast<std::int16_t>(c.start_column), kUpper));
-    const auto entry = recognize_entry(line, static_cast<std::int16_t>(c.start_column), kAny);
-    ASSERT_TRUE(entry.has_value());
-    EXPECT_EQ(std::string(entry->key.view()), spelled(c.key));
-    EXPECT_EQ(std::string(entry->cut_line), c.cut_line ? spelled(c.cut_line) : line);
+    EXPECT_FALSE(
+        recognize_entry(spelled(c.line), static_cast<std::int16_t>(c.start_column), kUpper));
+    expect_entry(c, kAny);
   }
 }
 
