@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "support/failure_number.h"
+#include "support/fault_injecting_file_system.h"
 #include "support/test_support.h"
-#include "textio/failure_number.h"
-#include "textio/files/fault_injecting_file_system.h"
 #include "textio/files/posix_file_system.h"
 
 namespace novrak {
