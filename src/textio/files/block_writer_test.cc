@@ -108,5 +108,28 @@ TEST_F(BlockWriterTest, FailedWriteDropsTheBlockAndGoesOn) {
   EXPECT_EQ(content(), "c");  // the failed write adds nothing of its own
 }
 
+// A close that fails, in its last block, its cut or its release, releases the
+// file all the same.
+TEST_F(BlockWriterTest, FailedClosingReleasesTheFile) {
+  const struct {
+    const char* name;
+    HostOperation operation;
+    std::string bytes;
+  } cases[] = {
+      {"last block", HostOperation::kWrite, "x"},
+      {"cut of the old content", HostOperation::kTruncate, ""},
+      {"release", HostOperation::kClose, "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultInjectingFileSystem faults(posix_);
+    faults.fail_call(c.operation, 1, EIO);
+    BlockWriter writer = open(faults);
+    writer.write(c.bytes);
+    EXPECT_EQ(failure_number([&] { writer.close(); }), 57);
+    EXPECT_FALSE(writer.open());
+  }
+}
+
 }  // namespace
 }  // namespace novrak
