@@ -4,7 +4,7 @@
 
 #include "failure/failure.h"
 #include "run/value_number.h"
-#include "textio/files/text_files.h"
+#include "textio/files/text_channel.h"
 #include "textio/text.h"
 
 namespace novrak {
@@ -92,10 +92,8 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
   }
 }
 
-void read_configuration(TextFiles& files, int channel, RunSettings& settings) {
-  while (!files.end_of_file(channel)) {
-    apply_configuration_line(files.read_line(channel), settings);
-  }
+void read_configuration(TextReader& file, RunSettings& settings) {
+  while (!file.end_of_file()) apply_configuration_line(file.read_line(), settings);
 }
 
 }  // namespace novrak

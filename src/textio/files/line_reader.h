@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "textio/files/file_system.h"
 #include "textio/files/stop_marks.h"
@@ -52,7 +53,10 @@ class LineReader {
   // True when asking the file for more bytes may wait (see ReadableFile).
   bool file_may_wait() const { return file_->may_wait(); }
 
-  void close() { file_->close(); }
+  // False once closed. Nothing but open() may be asked of a closed reader.
+  bool open() const { return file_ != nullptr; }
+  // Releases the file, also when releasing it fails.
+  void close() { std::exchange(file_, nullptr)->close(); }
 
  private:
   // Any other line: one with a NUL, one that crosses the buffer's end, one
