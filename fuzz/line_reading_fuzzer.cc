@@ -2,7 +2,8 @@
 // file-system seam: an in-memory file that hands out its bytes in blocks of a
 // chosen size. The lines read (with the end-of-file test before each) must be
 // the same for every block size and equal those of a byte-at-a-time model of
-// the reading rules; a line never holds NUL, CR, LF or Ctrl-Z and has at most
+// the reading rules (a byte-order mark that opens the file is dropped, however
+// the blocks split it); a line never holds NUL, CR, LF or Ctrl-Z and has at most
 // 32,766 bytes; nothing is read from the file after its first Ctrl-Z or its
 // end.
 //
@@ -22,11 +23,12 @@
 
 #include "failure/failure.h"
 #include "textio/files/file_system.h"
-#include "textio/line_rules.h"
 #include "textio/files/text_files.h"
+#include "textio/line_rules.h"
 
 namespace {
 
+using novrak::line_rules::kByteOrderMark;
 using novrak::line_rules::kCr;
 using novrak::line_rules::kCtrlZ;
 using novrak::line_rules::kLf;
@@ -89,10 +91,10 @@ class MemoryFileSystem : public novrak::FileSystem {
 Reading read_through_seam(std::string_view bytes, std::size_t block) {
   MemoryFileSystem file_system(bytes, block);
   novrak::TextFiles files(file_system);
-  files.open_input(1, "LIST.TXT", false);
+  novrak::TextReader& list = files.open_input("LIST.TXT");
   Reading reading;
   try {
-    while (!files.end_of_file(1)) reading.lines.emplace_back(files.read_line(1));
+    while (!list.end_of_file()) reading.lines.emplace_back(list.read_line());
   } catch (const novrak::Failure& failure) {
     reading.failure = failure.number();
   }
@@ -103,7 +105,7 @@ Reading read_through_seam(std::string_view bytes, std::size_t block) {
 // The reading rules, one byte at a time, with no buffer at all.
 Reading read_by_model(std::string_view bytes) {
   const std::size_t end = std::min(bytes.find(kCtrlZ), bytes.size());
-  std::size_t pos = 0;
+  std::size_t pos = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   Reading reading;
   while (pos < end) {
     std::string line;

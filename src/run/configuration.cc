@@ -4,7 +4,7 @@
 
 #include "failure/failure.h"
 #include "run/value_number.h"
-#include "textio/files/text_files.h"
+#include "textio/files/text_channel.h"
 #include "textio/text.h"
 
 namespace novrak {
@@ -18,7 +18,9 @@ enum class Keyword {
   kShare,
   kDirStartColumn,
   kMasterStartPosition,
-  kOutCategoryAt
+  kOutCategoryAt,
+  kMultiline,
+  kAnyCase
 };
 
 struct KeywordSpelling {
@@ -36,7 +38,13 @@ constexpr KeywordSpelling kKeywords[] = {
     {"/DIRSTARTCOL=", Keyword::kDirStartColumn},
     {"/MASTERSTARTPOS=", Keyword::kMasterStartPosition},
     {"/OUTCATAT=", Keyword::kOutCategoryAt},
+    {"/MULTILINE", Keyword::kMultiline},
+    {"/ANYCASE", Keyword::kAnyCase},
 };
+
+// A flag keyword sets its flag, unless the rest of its line says "=NO" or
+// "=OFF"; the line is upper-cased already.
+bool flag_value(std::string_view value) { return value != "=NO" && value != "=OFF"; }
 
 }  // namespace
 
@@ -73,15 +81,19 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
       case Keyword::kOutCategoryAt:
         settings.category_column = integer_of_value(value);
         break;
+      case Keyword::kMultiline:
+        settings.multiline = flag_value(value);
+        break;
+      case Keyword::kAnyCase:
+        settings.any_case = flag_value(value);
+        break;
     }
     return;
   }
 }
 
-void read_configuration(TextFiles& files, int channel, RunSettings& settings) {
-  while (!files.end_of_file(channel)) {
-    apply_configuration_line(files.read_line(channel), settings);
-  }
+void read_configuration(TextReader& file, RunSettings& settings) {
+  while (!file.end_of_file()) apply_configuration_line(file.read_line(), settings);
 }
 
 }  // namespace novrak

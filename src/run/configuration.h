@@ -9,7 +9,7 @@
 
 namespace novrak {
 
-class TextFiles;
+class TextReader;
 
 // The most lists a run takes: the range of the 16-bit list count.
 constexpr int kMaxLists = 32767;
@@ -19,7 +19,8 @@ constexpr int kMaxLists = 32767;
 // 13; an /ADDLIST= beyond kMaxLists fails with 6.
 void apply_configuration_line(std::string_view line, RunSettings& settings);
 
-// Reads every line of the file open on `channel` (not closing it).
-void read_configuration(TextFiles& files, int channel, RunSettings& settings);
+// Applies every line of `file` from where it stands to its end (not closing
+// it).
+void read_configuration(TextReader& file, RunSettings& settings);
 
 }  // namespace novrak

@@ -1,18 +1,20 @@
 #include "scan/scan_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
+#include "scan/continuation.h"
 #include "scan/entry_recognition.h"
 #include "scan/name_index.h"
 #include "textio/console/console.h"
 #include "textio/console/line_counter.h"
 #include "textio/files/block_pass.h"
-#include "textio/files/text_files.h"
+#include "textio/files/text_channel.h"
 #include "textio/text.h"
 
 namespace novrak {
@@ -27,6 +29,20 @@ constexpr std::string_view kAborting = "Aborting...";
 // The candidates whose keys are looked up together.
 constexpr std::size_t kGroup = 8;
 
+// The lines of a list the block pass is to list: those whose byte at the
+// start column may begin an entry or, when continuation lines are kept, a
+// continuation line (a blank or a tab).
+CandidateRule candidates_of(const ScanPass& pass, bool continuations) {
+  std::array<bool, 256> passes{};
+  const auto& never = entry_bytes::kNeverFirst[static_cast<int>(pass.name_case)];
+  for (std::size_t byte = 0; byte < passes.size(); ++byte) passes[byte] = !never[byte];
+  if (continuations) {
+    passes[static_cast<unsigned char>(kBlank)] = true;
+    passes[static_cast<unsigned char>(entry_bytes::kTab)] = true;
+  }
+  return CandidateRule(passes, pass.start_column);
+}
+
 // The column of the progress counter: one after the text before the pass. On
 // a row with no room left after that text the counter starts a fresh row.
 int progress_column(Console& console) {
@@ -37,27 +53,23 @@ int progress_column(Console& console) {
   return console.cursor_column() + 1;
 }
 
-[[noreturn]] void report_scan_failure(Console& console, const ScanPass& pass,
-                                      const Failure& failure) {
+// "Error <n> while reading|writing <name>", then "Aborting...", and the run
+// ends.
+[[noreturn]] void report_scan_failure(Console& console, const Failure& failure, FileUse use,
+                                      const TextChannel& file) {
   console.put_text(kError);
   console.put_number(failure.number());
-  if (failure.label() == step::kScanWrite) {
-    diagnose_failure(failure, FileUse::kWriting, pass.new_files_name);
-    console.put_text(kWhileWriting);
-    console.put_line(pass.new_files_name);
-  } else {
-    diagnose_failure(failure, FileUse::kReading, pass.file_being_read);
-    console.put_text(kWhileReading);
-    console.put_line(pass.file_being_read);
-  }
+  diagnose_failure(failure, use, file.name());
+  console.put_text(use == FileUse::kWriting ? kWhileWriting : kWhileReading);
+  console.put_line(file.name());
   console.put_line(kAborting);
   end_run(ExitStatus::kFailure);
 }
 
 }  // namespace
 
-void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanPass& pass,
-               std::int64_t& total_new_entries) {
+void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIndex& index,
+               const ScanPass& pass, std::int64_t& total_new_entries) {
   const std::int64_t count_at_start = total_new_entries;
   const bool category_present = !pass.category_code.empty();
   const int category_end_column =
@@ -65,19 +77,40 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
   if (category_end_column > INT16_MAX) raise_failure(FailureCode::kOverflow);
   const int column = progress_column(console);
   std::string written;
+  const bool keep_continuations = pass.keep_continuations && pass.mode == ScanMode::kComparing;
+  Continuation continuation(keep_continuations);
+  // Set when the failure the trap takes arose while a line was written: that
+  // is a failure of the new-files list, every other one of the list.
+  bool writing_failed = false;
+  const auto write_line = [&](std::string_view line) {
+    try {
+      new_files->write_text(line, true);
+    } catch (const Failure&) {
+      writing_failed = true;
+      throw;
+    }
+  };
 
   run_trapped(
       Trap::kScan,
       [&] {
         LineCounter counter = console.line_counter(column);
-        // The lines come many at a time, with the candidates for entries
-        // among them listed; the others can be no entries. A line that the
-        // block pass leaves (one with a NUL, one across a block) comes alone.
-        const CandidateRule rule(entry_bytes::kMayStartEntry, pass.start_column);
-        const std::size_t column_offset = rule.column - 1;
-        // Only the writing of a line carries a label of its own: the scan
-        // trap tells a failure while writing from one while reading by it.
         set_step_label(step::kScanBody);
+        // The lines come many at a time, with the candidates among them
+        // listed; the others are neither entries nor continuation lines. A
+        // line the block pass leaves (one with a NUL, one across a block)
+        // comes alone.
+        const CandidateRule rule = candidates_of(pass, keep_continuations);
+        const std::size_t column_offset = rule.column - 1;
+        // Lines counted so far, and the number of the line after the last
+        // one looked at: when a candidate has another number, the lines
+        // before it ended any continuation.
+        std::int64_t lines_counted = 0;
+        std::int64_t next_looked_at = 0;
+        const auto count_through = [&](std::int64_t number) {
+          counter.count_lines(static_cast<long>(number + 1 - lines_counted));
+          lines_counted = number + 1;
+        };
         // Adds a new name and, when comparing, writes the entry's cut line.
         const auto add_and_write = [&](const NameKey& key, std::string_view cut) {
           index.add_key(key);
@@ -93,40 +126,48 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
             written.append(pass.category_code);
             out = written;
           }
-          set_step_label(step::kScanWrite);
-          files.write_text(kOutputChannel, out, true);
-          set_step_label(step::kScanBody);
+          write_line(out);
+          continuation.entry_written();
         };
         while (true) {
           // What the pass has shown reaches the console before a read that
           // may wait, so a slow list shows how far it has come.
-          if (!files.next_line_buffered(kInputChannel)) {
-            counter.flush_before_read(files.input_may_wait(kInputChannel));
-          }
-          const LineBatch batch = files.read_lines(kInputChannel, rule);
+          if (!list.next_line_buffered()) counter.flush_before_read(list.input_may_wait());
+          const LineBatch batch = list.read_lines(rule);
           if (batch.lines == 0) {
-            if (files.end_of_file(kInputChannel)) break;
-            const std::string_view line = files.read_line(kInputChannel);
+            if (list.end_of_file()) break;
+            const std::string_view line = list.read_line();
             counter.count_line();
-            const auto entry = recognize_entry(line, pass.start_column);
-            if (entry && !index.find_key(entry->key)) add_and_write(entry->key, entry->cut_line);
+            ++lines_counted;
+            next_looked_at = lines_counted;
+            const auto entry = recognize_entry(line, pass.start_column, pass.name_case);
+            if (!entry) {
+              if (continuation.continues(line, pass.start_column)) {
+                write_line(cut_line(line, pass.start_column));
+              }
+              continue;
+            }
+            continuation.entry_seen();
+            if (!index.find_key(entry->key)) add_and_write(entry->key, entry->cut_line);
             continue;
           }
-          // The counter reaches each line before its entry is added or
-          // written, so that a failure there shows the count up to it.
-          long counted = 0;
+          // The counter reaches each line before anything is added or
+          // written for it, so that a failure there shows the count up to it.
+          const std::int64_t first_number = lines_counted;
           LineNumbers numbers = batch.numbers();
+          const auto number_of = [&](std::uint32_t start) {
+            return first_number + static_cast<std::int64_t>(numbers.number(start));
+          };
           // The candidates go in groups: first each one's name is found and
-          // the place of its key in the index is loaded, then the keys are
-          // looked up and added in order, so that the lookups wait for the
-          // memory once per group, not once per entry.
+          // its place in the index loaded, then the keys are looked up and
+          // added in order, so that the lookups wait for memory together.
           for (std::size_t first = 0; first < batch.candidates; first += kGroup) {
             const std::size_t group = std::min(kGroup, batch.candidates - first);
             NameKey keys[kGroup];
             bool recognized[kGroup];
             for (std::size_t j = 0; j < group; ++j) {
               const char* cut = batch.bytes + batch.starts[first + j] + column_offset;
-              const auto entry = recognize_entry(line_head(cut), 1);
+              const auto entry = recognize_entry(line_head(cut), 1, pass.name_case);
               recognized[j] = entry.has_value();
               if (entry) {
                 keys[j] = entry->key;
@@ -134,21 +175,45 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
               }
             }
             for (std::size_t j = 0; j < group; ++j) {
-              if (!recognized[j] || index.find_key(keys[j])) continue;
               const std::uint32_t start = batch.starts[first + j];
-              const long through = static_cast<long>(numbers.number(start)) + 1;
-              counter.count_lines(through - counted);
-              counted = through;
-              add_and_write(keys[j], whole_line(batch.bytes + start + column_offset));
+              const char* cut = batch.bytes + start + column_offset;
+              if (continuation.open()) {
+                // A line between this one and the last looked at ends it.
+                const std::int64_t number = number_of(start);
+                if (number != next_looked_at) continuation.other_line();
+                next_looked_at = number + 1;
+                if (!recognized[j]) {
+                  const std::string_view line = whole_line(batch.bytes + start);
+                  if (continuation.continues(line, pass.start_column)) {
+                    count_through(number);
+                    write_line(whole_line(cut));
+                  }
+                  continue;
+                }
+              }
+              if (!recognized[j]) continue;
+              continuation.entry_seen();
+              if (index.find_key(keys[j])) continue;
+              count_through(number_of(start));
+              add_and_write(keys[j], whole_line(cut));
+              next_looked_at = lines_counted;
             }
           }
-          counter.count_lines(static_cast<long>(batch.lines) - counted);
+          // Lines after the last one looked at end any continuation.
+          if (next_looked_at != first_number + static_cast<std::int64_t>(batch.lines)) {
+            continuation.other_line();
+          }
+          count_through(first_number + static_cast<std::int64_t>(batch.lines) - 1);
+          next_looked_at = lines_counted;
         }
       },
-      [&](const Failure& failure) { report_scan_failure(console, pass, failure); });
+      [&](const Failure& failure) {
+        if (writing_failed) report_scan_failure(console, failure, FileUse::kWriting, *new_files);
+        report_scan_failure(console, failure, FileUse::kReading, list);
+      });
 
-  set_step_label(step::kScanWrite);
-  files.close_channel(kInputChannel);
+  set_step_label(step::kScanEnd);
+  list.close();
   if (pass.mode == ScanMode::kComparing) {
     console.put_text(kNewCountLabel);
     console.put_number_line(total_new_entries - count_at_start);

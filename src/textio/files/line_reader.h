@@ -1,6 +1,7 @@
 // Reads the lines of a text file by the rules of line_rules.h. The file is
 // read in large blocks; a byte looked at and left is never read twice, and
-// nothing after the first Ctrl-Z is ever read. Between blocks the reader looks
+// nothing after the first Ctrl-Z is ever read. A byte-order mark that opens
+// the file is dropped. Between blocks the reader looks
 // at the interrupt flag, so that Ctrl+C or a termination signal ends the run
 // even in the middle of an endless line. Lines are taken one at a time, or
 // many at once by the block pass (block_pass.h), which lists the candidates
@@ -12,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "textio/files/block_pass.h"
 #include "textio/files/file_system.h"
@@ -75,7 +77,10 @@ class LineReader {
   // True when asking the file for more bytes may wait (see ReadableFile).
   bool file_may_wait() const { return file_->may_wait(); }
 
-  void close() { file_->close(); }
+  // False once closed. Nothing but open() may be asked of a closed reader.
+  bool open() const { return file_ != nullptr; }
+  // Releases the file, also when releasing it fails.
+  void close() { std::exchange(file_, nullptr)->close(); }
 
  private:
   // True when a byte is ready at position_, refilling the buffer if needed.
@@ -83,6 +88,9 @@ class LineReader {
   bool refill();
   // The first NUL, LF or CR at or after `from`, or count_.
   std::size_t next_stop(std::size_t from) const;
+  // Reads the file's first block: when its bytes so far could begin a
+  // byte-order mark, reads on until they tell. Returns the bytes read.
+  std::size_t read_first_block();
 
   std::unique_ptr<ReadableFile> file_;
   BlockPass pass_;
@@ -96,6 +104,7 @@ class LineReader {
   // buffer with the byte after its CR.
   std::size_t lines_end_ = 0;
   bool file_done_ = false;  // no more bytes are to be read from the file
+  bool started_ = false;    // the file's first block has been read
   bool at_end_ = false;
   std::string line_;  // a line that does not lie whole in bytes_
 };
