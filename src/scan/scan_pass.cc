@@ -154,9 +154,8 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           // The counter reaches each line before anything is added or
           // written for it, so that a failure there shows the count up to it.
           const std::int64_t first_number = lines_counted;
-          LineNumbers numbers = batch.numbers();
           const auto number_of = [&](std::uint32_t start) {
-            return first_number + static_cast<std::int64_t>(numbers.number(start));
+            return first_number + static_cast<std::int64_t>(batch.number(start));
           };
           // The candidates go in groups: first each one's name is found and
           // its place in the index loaded, then the keys are looked up and

@@ -42,7 +42,7 @@ template <typename Chunk>
 __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::size_t from,
                                                             std::size_t end, std::size_t shift,
                                                             std::uint32_t* starts,
-                                                            std::uint64_t* line_starts) {
+                                                            LineStarts* line_starts) {
   std::size_t lines = 0;
   std::size_t listed = 0;
   std::size_t last_start = from;
@@ -74,7 +74,7 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
   const auto take = [&](std::size_t at, std::uint64_t inside) __attribute__((always_inline)) {
     ChunkMasks masks = chunk(at);
     masks.starts &= inside;
-    line_starts[(at - from) / kChunk] = masks.starts;
+    line_starts[(at - from) / kChunk] = {masks.starts, lines};
 
     // The line started last may be too long for the pass only when it began
     // a line's length before this chunk.
@@ -173,7 +173,7 @@ class PortableChunk {
 
 PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
                           const CandidateRule& rule, std::uint32_t* starts,
-                          std::uint64_t* line_starts) {
+                          LineStarts* line_starts) {
   PortableChunk chunk(bytes, rule);
   return pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
 }
@@ -248,7 +248,7 @@ class Avx512Chunk {
 
 NOVRAK_AVX512 PassedLines pass_avx512(const char* bytes, std::size_t from, std::size_t end,
                                       const CandidateRule& rule, std::uint32_t* starts,
-                                      std::uint64_t* line_starts) {
+                                      LineStarts* line_starts) {
   Avx512Chunk chunk(bytes, rule);
   const PassedLines passed = pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
   // The caller's 16-byte instructions need not pay for the wide registers.

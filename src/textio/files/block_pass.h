@@ -52,42 +52,37 @@ constexpr std::size_t kPassReach = 64;
 constexpr std::size_t kBulkColumns = 192;
 constexpr std::size_t kPassSlack = kPassReach + kBulkColumns;
 
-// The words that hold the line starts of a stretch of `size` bytes.
-constexpr std::size_t line_start_words(std::size_t size) { return size / 64 + 1; }
+// Where the lines of 64 bytes of a stretch start, bit i for byte i, and how
+// many lines of the pass started before them.
+struct LineStarts {
+  std::uint64_t bits;
+  std::uint64_t before;
+};
+
+// The records of a stretch of `size` bytes.
+constexpr std::size_t line_start_records(std::size_t size) { return size / 64 + 1; }
 
 // Passes over bytes[from, end), in which `from` starts a line and bytes[end
 // - 1] ends one (a CR there has its next byte in memory, not an LF), with
 // kPassSlack bytes readable after `end`. Lists where each candidate starts
-// in `starts` (kCandidateRoom entries), marks where every line starts in
-// `line_starts` (bit i % 64 of word i / 64 for bytes[from + i]; bits from
-// the stop on are undefined), and stops at the earliest of: the end, the
-// start of a line that holds a NUL or may be longer than
+// in `starts` (kCandidateRoom entries), records where every line starts in
+// `line_starts` (record i for bytes[from + 64 i, from + 64 i + 64); what
+// lies from the stop on is undefined), and stops at the earliest of: the
+// end, the start of a line that holds a NUL or may be longer than
 // line_rules::kMaxLine, and the start of a line after kPassCandidates - 64
 // candidates. Stops at `from` when that first line is such a line.
 using BlockPass = PassedLines (*)(const char* bytes, std::size_t from, std::size_t end,
                                   const CandidateRule& rule, std::uint32_t* starts,
-                                  std::uint64_t* line_starts);
+                                  LineStarts* line_starts);
 
-// The numbers of a pass's lines, from 0, found from its line starts; asked
-// for lines in rising order.
-class LineNumbers {
- public:
-  LineNumbers(const std::uint64_t* line_starts, std::size_t from)
-      : line_starts_(line_starts), from_(from) {}
-
-  // The number of the line that starts at `start`.
-  std::size_t number(std::size_t start) {
-    const std::size_t offset = start - from_;
-    for (; word_ < offset / 64; ++word_) counted_ += std::popcount(line_starts_[word_]);
-    return counted_ + std::popcount(line_starts_[word_] & ((std::uint64_t{1} << offset % 64) - 1));
-  }
-
- private:
-  const std::uint64_t* line_starts_;
-  std::size_t from_;
-  std::size_t word_ = 0;     // the words before it are counted
-  std::size_t counted_ = 0;  // the line starts in them
-};
+// The number, from 0, of the pass's line that starts at bytes[start]; the
+// pass started at `from`.
+inline std::size_t line_number(const LineStarts* line_starts, std::size_t from, std::size_t start) {
+  const std::size_t offset = start - from;
+  const LineStarts& record = line_starts[offset / 64];
+  return record.before + static_cast<std::size_t>(
+                             std::popcount(record.bits & ((std::uint64_t{1} << offset % 64) - 1)));
+}
 
 // Every pass the processor can run, the fastest last; for tests and
 // benchmarks that hold them to the same results.

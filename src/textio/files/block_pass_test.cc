@@ -53,16 +53,15 @@ Found pass_over(const std::string& text, BlockPass pass, const CandidateRule& ru
   const std::vector<Line> lines = lines_of(text);
   std::string bytes = text + std::string(kPassSlack, '\n');
   std::vector<std::uint32_t> starts(kCandidateRoom);
-  std::vector<std::uint64_t> line_starts(line_start_words(text.size()));
+  std::vector<LineStarts> line_starts(line_start_records(text.size()));
   Found found;
   std::size_t next_line = 0;  // index in `lines` of the pass's first line
   for (std::size_t from = 0; from < text.size();) {
     const PassedLines passed =
         pass(bytes.data(), from, text.size(), rule, starts.data(), line_starts.data());
     EXPECT_LE(passed.candidates, kPassCandidates);
-    LineNumbers numbers(line_starts.data(), from);
     for (std::size_t i = 0; i < passed.candidates; ++i) {
-      const std::size_t number = found.lines + numbers.number(starts[i]);
+      const std::size_t number = found.lines + line_number(line_starts.data(), from, starts[i]);
       found.candidates.push_back(starts[i]);
       found.numbers.push_back(number);
       EXPECT_EQ(whole_line(bytes.data() + starts[i]), lines[number].text);

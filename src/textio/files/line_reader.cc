@@ -22,7 +22,7 @@ LineReader::LineReader(std::unique_ptr<ReadableFile> file, BlockPass pass)
       pass_(pass),
       bytes_(std::make_unique_for_overwrite<char[]>(kReadSize + kPassSlack)),
       starts_(std::make_unique_for_overwrite<std::uint32_t[]>(kCandidateRoom)),
-      line_starts_(std::make_unique_for_overwrite<std::uint64_t[]>(line_start_words(kReadSize))) {
+      line_starts_(std::make_unique_for_overwrite<LineStarts[]>(line_start_records(kReadSize))) {
   // The pass may look at these bytes, never use them.
   std::memset(bytes_.get() + kReadSize, 0, kPassSlack);
 }

@@ -22,7 +22,7 @@
 namespace novrak {
 
 // Lines taken at once: how many, and the candidates among them, each given
-// by where its line starts in `bytes`; numbers() numbers them. Valid until
+// by where its line starts in `bytes`. Valid until
 // the next call on the reader.
 struct LineBatch {
   const char* bytes = nullptr;
@@ -30,9 +30,10 @@ struct LineBatch {
   std::size_t candidates = 0;
   const std::uint32_t* starts = nullptr;
   std::size_t from = 0;  // where the first line starts
-  const std::uint64_t* line_starts = nullptr;
+  const LineStarts* line_starts = nullptr;
 
-  LineNumbers numbers() const { return LineNumbers(line_starts, from); }
+  // The number, from 0, of the batch's line that starts at bytes[start].
+  std::size_t number(std::uint32_t start) const { return line_number(line_starts, from, start); }
 };
 
 class LineReader {
@@ -96,7 +97,7 @@ class LineReader {
   BlockPass pass_;
   std::unique_ptr<char[]> bytes_;  // the block read last, and the pass's slack
   std::unique_ptr<std::uint32_t[]> starts_;
-  std::unique_ptr<std::uint64_t[]> line_starts_;
+  std::unique_ptr<LineStarts[]> line_starts_;
   std::size_t count_ = 0;     // bytes in bytes_, none of them a 26
   std::size_t position_ = 0;  // next byte of bytes_ to deliver
   // Just after the last line end in bytes_ that has a byte after it (taking

@@ -53,9 +53,8 @@ std::vector<std::string> take_lines(LineReader& reader, const Way& way) {
       const LineBatch batch = reader.read_lines(rule);
       if (batch.lines > 0) {
         std::vector<std::string> taken(batch.lines);
-        LineNumbers numbers = batch.numbers();
         for (std::size_t i = 0; i < batch.candidates; ++i) {
-          taken.at(numbers.number(batch.starts[i])) = whole_line(batch.bytes + batch.starts[i]);
+          taken.at(batch.number(batch.starts[i])) = whole_line(batch.bytes + batch.starts[i]);
         }
         lines.insert(lines.end(), taken.begin(), taken.end());
         continue;
