@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <type_traits>
 
 #include "failure/diagnostics.h"
 #include "failure/failure.h"
@@ -129,31 +130,12 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           write_line(out);
           continuation.entry_written();
         };
-        while (true) {
-          // What the pass has shown reaches the console before a read that
-          // may wait, so a slow list shows how far it has come.
-          if (!list.next_line_buffered()) counter.flush_before_read(list.input_may_wait());
-          const LineBatch batch = list.read_lines(rule);
-          if (batch.lines == 0) {
-            if (list.end_of_file()) break;
-            const std::string_view line = list.read_line();
-            counter.count_line();
-            ++lines_counted;
-            next_looked_at = lines_counted;
-            const auto entry = recognize_entry(line, pass.start_column, pass.name_case);
-            if (!entry) {
-              if (continuation.continues(line, pass.start_column)) {
-                write_line(cut_line(line, pass.start_column));
-              }
-              continue;
-            }
-            continuation.entry_seen();
-            if (!index.find_key(entry->key)) add_and_write(entry->key, entry->cut_line);
-            continue;
-          }
-          // The counter reaches each line before anything is added or
-          // written for it, so that a failure there shows the count up to it.
-          const std::int64_t first_number = lines_counted;
+        // Takes the candidates of a batch, for names in `name_case`: known
+        // before the loop, so that recognition is made for it alone.
+        // The counter reaches each line before anything is added or written
+        // for it, so that a failure there shows the count up to it.
+        const auto take_candidates = [&](const LineBatch& batch, std::int64_t first_number,
+                                         auto name_case) {
           const auto number_of = [&](std::uint32_t start) {
             return first_number + static_cast<std::int64_t>(batch.number(start));
           };
@@ -166,7 +148,7 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
             bool recognized[kGroup];
             for (std::size_t j = 0; j < group; ++j) {
               const char* cut = batch.bytes + batch.starts[first + j] + column_offset;
-              const auto entry = recognize_entry(line_head(cut), 1, pass.name_case);
+              const auto entry = recognize_entry(line_head(cut), 1, name_case);
               recognized[j] = entry.has_value();
               if (entry) {
                 keys[j] = entry->key;
@@ -197,6 +179,37 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
               add_and_write(keys[j], whole_line(cut));
               next_looked_at = lines_counted;
             }
+          }
+        };
+        while (true) {
+          // What the pass has shown reaches the console before a read that
+          // may wait, so a slow list shows how far it has come.
+          if (!list.next_line_buffered()) counter.flush_before_read(list.input_may_wait());
+          const LineBatch batch = list.read_lines(rule);
+          if (batch.lines == 0) {
+            if (list.end_of_file()) break;
+            const std::string_view line = list.read_line();
+            counter.count_line();
+            ++lines_counted;
+            next_looked_at = lines_counted;
+            const auto entry = recognize_entry(line, pass.start_column, pass.name_case);
+            if (!entry) {
+              if (continuation.continues(line, pass.start_column)) {
+                write_line(cut_line(line, pass.start_column));
+              }
+              continue;
+            }
+            continuation.entry_seen();
+            if (!index.find_key(entry->key)) add_and_write(entry->key, entry->cut_line);
+            continue;
+          }
+          const std::int64_t first_number = lines_counted;
+          if (pass.name_case == NameCase::kAnyCase) {
+            take_candidates(batch, first_number,
+                            std::integral_constant<NameCase, NameCase::kAnyCase>());
+          } else {
+            take_candidates(batch, first_number,
+                            std::integral_constant<NameCase, NameCase::kUpperOnly>());
           }
           // Lines after the last one looked at end any continuation.
           if (next_looked_at != first_number + static_cast<std::int64_t>(batch.lines)) {
