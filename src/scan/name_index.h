@@ -32,11 +32,6 @@ class NameIndex {
       if (slot.empty()) return false;
     }
   }
-  // Starts loading where find_key will look for the key, so that a lookup
-  // soon after need not wait for it.
-  void prefetch(const NameKey& key) const {
-    __builtin_prefetch(&slots_[slot_of(words_of(key.bytes.data()))]);
-  }
   // Adds a key that find_key does not know. Fails with 14 when the index
   // already holds kCapacity names.
   void add_key(const NameKey& key);

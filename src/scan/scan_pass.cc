@@ -1,6 +1,5 @@
 #include "scan/scan_pass.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <type_traits>
@@ -26,9 +25,6 @@ constexpr std::string_view kError = "Error ";
 constexpr std::string_view kWhileReading = " while reading ";
 constexpr std::string_view kWhileWriting = " while writing ";
 constexpr std::string_view kAborting = "Aborting...";
-
-// The candidates whose keys are looked up together.
-constexpr std::size_t kGroup = 8;
 
 // The lines of a list the block pass is to list: those whose byte at the
 // start column may begin an entry or, when continuation lines are kept, a
@@ -139,46 +135,30 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           const auto number_of = [&](std::uint32_t start) {
             return first_number + static_cast<std::int64_t>(batch.number(start));
           };
-          // The candidates go in groups: first each one's name is found and
-          // its place in the index loaded, then the keys are looked up and
-          // added in order, so that the lookups wait for memory together.
-          for (std::size_t first = 0; first < batch.candidates; first += kGroup) {
-            const std::size_t group = std::min(kGroup, batch.candidates - first);
-            NameKey keys[kGroup];
-            bool recognized[kGroup];
-            for (std::size_t j = 0; j < group; ++j) {
-              const char* cut = batch.bytes + batch.starts[first + j] + column_offset;
-              const auto entry = recognize_entry(line_head(cut), 1, name_case);
-              recognized[j] = entry.has_value();
-              if (entry) {
-                keys[j] = entry->key;
-                index.prefetch(keys[j]);
-              }
-            }
-            for (std::size_t j = 0; j < group; ++j) {
-              const std::uint32_t start = batch.starts[first + j];
-              const char* cut = batch.bytes + start + column_offset;
-              if (continuation.open()) {
-                // A line between this one and the last looked at ends it.
-                const std::int64_t number = number_of(start);
-                if (number != next_looked_at) continuation.other_line();
-                next_looked_at = number + 1;
-                if (!recognized[j]) {
-                  const std::string_view line = whole_line(batch.bytes + start);
-                  if (continuation.continues(line, pass.start_column)) {
-                    count_through(number);
-                    write_line(whole_line(cut));
-                  }
-                  continue;
+          for (std::size_t i = 0; i < batch.candidates; ++i) {
+            const std::uint32_t start = batch.starts[i];
+            const char* cut = batch.bytes + start + column_offset;
+            const auto entry = recognize_entry(line_head(cut), 1, name_case);
+            if (continuation.open()) {
+              // A line between this one and the last looked at ends it.
+              const std::int64_t number = number_of(start);
+              if (number != next_looked_at) continuation.other_line();
+              next_looked_at = number + 1;
+              if (!entry) {
+                const std::string_view line = whole_line(batch.bytes + start);
+                if (continuation.continues(line, pass.start_column)) {
+                  count_through(number);
+                  write_line(whole_line(cut));
                 }
+                continue;
               }
-              if (!recognized[j]) continue;
-              continuation.entry_seen();
-              if (index.find_key(keys[j])) continue;
-              count_through(number_of(start));
-              add_and_write(keys[j], whole_line(cut));
-              next_looked_at = lines_counted;
             }
+            if (!entry) continue;
+            continuation.entry_seen();
+            if (index.find_key(entry->key)) continue;
+            count_through(number_of(start));
+            add_and_write(entry->key, whole_line(cut));
+            next_looked_at = lines_counted;
           }
         };
         while (true) {
