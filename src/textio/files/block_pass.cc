@@ -45,8 +45,12 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
                                                             LineStarts* line_starts) {
   std::size_t lines = 0;
   std::size_t listed = 0;
-  std::size_t last_start = from;
   std::size_t stop = end;
+  // Chunks in a row without a line start: only after many of them can a
+  // line be too long, and only then is it looked at.
+  std::size_t quiet = 0;
+  std::size_t quiet_since = from;  // the last line start before them
+  constexpr std::size_t kQuietBeforeLook = kMaxLine / kChunk - 1;
 
   // Lists the candidates of the chunk at `at`, two of them without a branch.
   const auto list = [&](std::uint64_t candidates, std::size_t at) {
@@ -62,27 +66,36 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
     }
     listed += static_cast<std::size_t>(count);
   };
-  // Ends the pass at the line started last, which was counted and may have
-  // been listed.
-  const auto stop_before_last = [&] {
+  // The last line start in the chunks up to the one at `at`.
+  const auto last_start_up_to = [&](std::size_t at) {
+    std::size_t record = (at - from) / kChunk;
+    while (line_starts[record].bits == 0) --record;
+    return from + record * kChunk + 63 -
+           static_cast<std::size_t>(std::countl_zero(line_starts[record].bits));
+  };
+  // Ends the pass at the line started last, at `last_start`, which was
+  // counted and may have been listed.
+  const auto stop_before = [&](std::size_t last_start) {
     stop = last_start;
     --lines;
     if (listed > 0 && starts[listed - 1] == last_start) --listed;
   };
+  LineStarts* record = line_starts;
   // Takes the chunk at `at`, of which the bytes of `inside` belong to the
   // stretch; false when the pass stops in it or before it.
   const auto take = [&](std::size_t at, std::uint64_t inside) __attribute__((always_inline)) {
     ChunkMasks masks = chunk(at);
     masks.starts &= inside;
-    line_starts[(at - from) / kChunk] = {masks.starts, lines};
+    *record++ = {masks.starts, lines};
 
     // The line started last may be too long for the pass only when it began
     // a line's length before this chunk.
-    if (at - last_start > kMaxLine - kChunk) [[unlikely]] {
+    if (quiet >= kQuietBeforeLook) [[unlikely]] {
+      if (quiet == kQuietBeforeLook) quiet_since = last_start_up_to(at - kChunk);
       const std::size_t next_start =
           masks.starts != 0 ? at + std::countr_zero(masks.starts) : std::min(at + kChunk, end);
-      if (next_start - last_start > kMaxLine + 1) {
-        stop_before_last();
+      if (next_start - quiet_since > kMaxLine + 1) {
+        stop_before(quiet_since);
         return false;
       }
     }
@@ -90,7 +103,7 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
       // The pass ends at the start of the NUL's line.
       const std::uint64_t up_to_nul = masks.starts & ((lowest(nuls) << 1) - 1);
       if (up_to_nul == 0) {
-        stop_before_last();
+        stop_before(last_start_up_to(at - kChunk));
         return false;
       }
       stop = at + 63 - static_cast<std::size_t>(std::countl_zero(up_to_nul));
@@ -102,12 +115,12 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
     list(masks.candidates & masks.starts, at);
     lines += static_cast<std::size_t>(std::popcount(masks.starts));
     // Without a branch: chunks with and without a line start come mixed.
-    const std::size_t keep = std::size_t{0} - (masks.starts == 0);
-    last_start = (last_start & keep) |
-                 ((at + 63 - static_cast<std::size_t>(std::countl_zero(masks.starts))) & ~keep);
-    if (listed > kPassCandidates - kChunk && last_start != from) [[unlikely]] {
-      stop_before_last();
-      return false;
+    quiet = (quiet + 1) & (std::size_t{0} - (masks.starts == 0));
+    if (listed > kPassCandidates - kChunk) [[unlikely]] {
+      if (const std::size_t last_start = last_start_up_to(at); last_start != from) {
+        stop_before(last_start);
+        return false;
+      }
     }
     return true;
   };
@@ -192,11 +205,10 @@ class Avx512Chunk {
         rule_(rule),
         shift_(rule.column - 1),
         column_offset_(shift_ <= kBulkColumns ? shift_ : 0),
-        all_pass_(shift_ <= kBulkColumns ? 0 : ~std::uint64_t{0}),
-        low0_(_mm512_load_si512(rule.bytes.data())),
-        low1_(_mm512_load_si512(rule.bytes.data() + 64)),
-        high0_(_mm512_load_si512(rule.bytes.data() + 128)),
-        high1_(_mm512_load_si512(rule.bytes.data() + 192)),
+        low0_(table_part(0)),
+        low1_(table_part(1)),
+        high0_(table_part(2)),
+        high1_(table_part(3)),
         // Before the first chunk, as if an LF stood there: a line starts.
         before_(_mm512_set1_epi8(kLf)) {}
 
@@ -215,8 +227,7 @@ class Avx512Chunk {
     const __m512i low = _mm512_permutex2var_epi8(low0_, column, low1_);
     const __m512i high = _mm512_permutex2var_epi8(high0_, column, high1_);
     const __m512i passing = _mm512_mask_blend_epi8(_mm512_movepi8_mask(column), low, high);
-    return {_cvtmask64_u64(starts),
-            _cvtmask64_u64(_mm512_test_epi8_mask(passing, passing)) | all_pass_,
+    return {_cvtmask64_u64(starts), _cvtmask64_u64(_mm512_test_epi8_mask(passing, passing)),
             _cvtmask64_u64(_mm512_testn_epi8_mask(text, text))};
   }
 
@@ -229,6 +240,12 @@ class Avx512Chunk {
   }
 
  private:
+  // A quarter of the rule's table. Beyond the bulk columns the byte at the
+  // column is tested line by line: every byte passes in bulk.
+  NOVRAK_AVX512 __m512i table_part(int part) const {
+    return column_offset_ == shift_ ? _mm512_load_si512(rule_.bytes.data() + 64 * part)
+                                    : _mm512_set1_epi8(-1);
+  }
   // Picks, for each byte, the byte before it from the two chunks.
   static NOVRAK_AVX512 __m512i previous_bytes() {
     alignas(64) std::uint8_t indexes[kChunk];
@@ -240,7 +257,6 @@ class Avx512Chunk {
   const CandidateRule& rule_;
   std::size_t shift_;
   std::size_t column_offset_;
-  std::uint64_t all_pass_;
   __m512i low0_, low1_, high0_, high1_;
   __m512i before_;
   __m512i after_last_ = previous_bytes();
