@@ -9,6 +9,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define NOVRAK_AVX512_PASS 1
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace novrak {
@@ -141,32 +143,46 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
   return {stop, lines, listed};
 }
 
-// Byte by byte.
-class PortableChunk {
+// Which of the chunk's line starts are candidates, from the rule's table
+// looked up at each start's column (most chunks have one or two starts).
+inline std::uint64_t passing_starts(std::uint64_t starts, const char* column,
+                                    const CandidateRule& rule) {
+  const auto passes = [&](std::uint64_t start) {
+    const int at = std::countr_zero(start);  // 64 for none: a byte of the slack
+    return rule.bytes[static_cast<unsigned char>(column[at])] != 0 ? start : 0;
+  };
+  const std::uint64_t first = lowest(starts);
+  const std::uint64_t second = lowest(starts & (starts - 1));
+  std::uint64_t passing = passes(first) | passes(second);
+  for (std::uint64_t rest = starts & ~(first | second); rest != 0; rest &= rest - 1) {
+    passing |= passes(lowest(rest));
+  }
+  return passing;
+}
+
+// The chunks of a pass whose stop bytes `Marks` finds: the line starts from
+// them, one chunk after the other, and the candidates among them line by
+// line.
+template <typename Marks>
+class ScalarChunk {
  public:
-  PortableChunk(const char* bytes, const CandidateRule& rule)
+  ScalarChunk(const char* bytes, const CandidateRule& rule)
       : bytes_(bytes), rule_(rule), shift_(rule.column - 1) {}
 
   ChunkMasks operator()(std::size_t at) {
     const char* text = bytes_ + at;
-    const char* column = text + (shift_ <= kBulkColumns ? shift_ : 0);
-    std::uint64_t cr = 0;
-    std::uint64_t lf = 0;
-    ChunkMasks masks{};
-    for (unsigned i = 0; i < kChunk; ++i) {
-      const std::uint64_t bit = std::uint64_t{1} << i;
-      cr |= text[i] == kCr ? bit : 0;
-      lf |= text[i] == kLf ? bit : 0;
-      masks.nuls |= text[i] == kNul ? bit : 0;
-      masks.candidates |= rule_.bytes[static_cast<unsigned char>(column[i])] != 0 ? bit : 0;
-    }
-    if (shift_ > kBulkColumns) masks.candidates = ~std::uint64_t{0};
+    std::uint64_t cr;
+    std::uint64_t lf;
+    std::uint64_t nuls;
+    Marks()(text, cr, lf, nuls);
     // A line starts after an LF, and after a CR that no LF follows.
     const std::uint64_t ends = cr | lf;
-    masks.starts = ((ends << 1) | after_end_) & ~(((cr << 1) | after_cr_) & lf);
+    const std::uint64_t starts = ((ends << 1) | after_end_) & ~(((cr << 1) | after_cr_) & lf);
     after_end_ = ends >> 63;
     after_cr_ = cr >> 63;
-    return masks;
+    const std::uint64_t candidates =
+        shift_ <= kBulkColumns ? passing_starts(starts, text + shift_, rule_) : starts;
+    return {starts, candidates, nuls};
   }
 
   bool long_enough(std::size_t start) const {
@@ -183,6 +199,52 @@ class PortableChunk {
   std::uint64_t after_end_ = 1;
   std::uint64_t after_cr_ = 0;
 };
+
+// Byte by byte.
+struct PortableMarks {
+  void operator()(const char* text, std::uint64_t& cr, std::uint64_t& lf,
+                  std::uint64_t& nuls) const {
+    cr = lf = nuls = 0;
+    for (unsigned i = 0; i < kChunk; ++i) {
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      cr |= text[i] == kCr ? bit : 0;
+      lf |= text[i] == kLf ? bit : 0;
+      nuls |= text[i] == kNul ? bit : 0;
+    }
+  }
+};
+using PortableChunk = ScalarChunk<PortableMarks>;
+
+#if defined(__SSE2__)
+// 16 bytes at a time, with the instructions every x86-64 processor has.
+struct Sse2Marks {
+  void operator()(const char* text, std::uint64_t& cr, std::uint64_t& lf,
+                  std::uint64_t& nuls) const {
+    cr = lf = nuls = 0;
+    for (int part = 0; part < 4; ++part) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * part));
+      const auto lanes = [&](char byte) {
+        return std::uint64_t{static_cast<std::uint16_t>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))))}
+               << (16 * part);
+      };
+      cr |= lanes(kCr);
+      lf |= lanes(kLf);
+      nuls |= lanes(kNul);
+    }
+  }
+};
+
+// With the population count of nearly every x86-64 processor, which the
+// pass takes twice a chunk.
+__attribute__((target("popcnt"))) PassedLines pass_sse2(const char* bytes, std::size_t from,
+                                                        std::size_t end, const CandidateRule& rule,
+                                                        std::uint32_t* starts,
+                                                        LineStarts* line_starts) {
+  ScalarChunk<Sse2Marks> chunk(bytes, rule);
+  return pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
+}
+#endif
 
 PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
                           const CandidateRule& rule, std::uint32_t* starts,
@@ -284,8 +346,11 @@ CandidateRule::CandidateRule(const std::array<bool, 256>& passes, int start_colu
 
 std::vector<NamedBlockPass> usable_block_passes() {
   std::vector<NamedBlockPass> passes{{"portable", pass_portably}};
-#if defined(NOVRAK_AVX512_PASS)
+#if defined(__SSE2__)
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("popcnt")) passes.push_back({"sse2", pass_sse2});
+#endif
+#if defined(NOVRAK_AVX512_PASS)
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
       __builtin_cpu_supports("bmi2")) {
     passes.push_back({"avx512", pass_avx512});
