@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "textio/files/file_system.h"
-#include "textio/files/stop_marks.h"
 #include "textio/line_rules.h"
+#include "textio/files/stop_marks.h"
 
 namespace novrak {
 

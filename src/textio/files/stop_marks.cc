@@ -26,9 +26,9 @@ template <typename Word64>
 __attribute__((always_inline)) inline std::size_t mark_words(const char* bytes, std::size_t count,
                                                              std::uint64_t* words, Word64 word64) {
   const void* ctrl_z = std::memchr(bytes, kCtrlZ, count);
-  const std::size_t end = ctrl_z != nullptr
-                              ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - bytes)
-                              : count;
+  const std::size_t end =
+      ctrl_z != nullptr ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - bytes)
+                        : count;
   const std::size_t whole = end / 64;
   for (std::size_t index = 0; index < whole; ++index) words[index] = word64(bytes + index * 64);
   std::uint64_t tail = std::uint64_t{1} << (end - whole * 64);
@@ -64,7 +64,8 @@ struct Sse2Word {
         return _mm_cmpeq_epi8(block, _mm_set1_epi8(byte));
       };
       const __m128i matches = _mm_or_si128(_mm_or_si128(equal(kNul), equal(kLf)), equal(kCr));
-      stops |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matches))} << (16 * part);
+      stops |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(matches))}
+               << (16 * part);
     }
     return stops;
   }

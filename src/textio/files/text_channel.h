@@ -14,11 +14,13 @@ namespace novrak {
 
 class TextChannel {
  public:
-  TextChannel(std::string_view name, std::string resolved_name, std::unique_ptr<ReadableFile> file)
+  TextChannel(std::string_view name, std::string resolved_name,
+              std::unique_ptr<ReadableFile> file)
       : name_(name),
         resolved_name_(std::move(resolved_name)),
         reader_(std::in_place, std::move(file)) {}
-  TextChannel(std::string_view name, std::string resolved_name, std::unique_ptr<WritableFile> file)
+  TextChannel(std::string_view name, std::string resolved_name,
+              std::unique_ptr<WritableFile> file)
       : name_(name),
         resolved_name_(std::move(resolved_name)),
         writer_(std::in_place, std::move(file)) {}

@@ -5,9 +5,9 @@
 #include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "textio/files/file_system.h"
+#include "textio/line_rules.h"
 #include "textio/files/name_resolution.h"
 #include "textio/files/text_channel.h"
-#include "textio/line_rules.h"
 #include "textio/text.h"
 
 namespace novrak {
