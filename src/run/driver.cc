@@ -9,6 +9,7 @@
 #include "failure/trap.h"
 #include "run/configuration.h"
 #include "run/run_settings.h"
+#include "run/same_file.h"
 #include "run/summary.h"
 #include "scan/name_index.h"
 #include "scan/scan_pass.h"
@@ -34,8 +35,8 @@ constexpr std::string_view kSkipping = " not found - skipping";
 
 class Run {
  public:
-  Run(TextFiles& files, Console& console, const CommandLine& command_line)
-      : files_(files), console_(console) {
+  Run(FileSystem& file_system, TextFiles& files, Console& console, const CommandLine& command_line)
+      : file_system_(file_system), files_(files), console_(console) {
     settings_.batch = command_line.batch;
     settings_.share = command_line.share;
     settings_.configuration_name = command_line.configuration_name;
@@ -80,6 +81,7 @@ class Run {
 
   void compare_lists() {
     note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
+    refuse_input_as_new_files(file_system_, settings_);
     files_.open_output(kOutputChannel, settings_.new_files_name);
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
@@ -130,6 +132,7 @@ class Run {
     scan_list(files_, console_, index_, pass, total_new_entries_);
   }
 
+  FileSystem& file_system_;
   TextFiles& files_;
   Console& console_;
   RunSettings settings_;
@@ -142,8 +145,9 @@ class Run {
 
 }  // namespace
 
-void run_stages(TextFiles& files, Console& console, const CommandLine& command_line) {
-  Run run(files, console, command_line);
+void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
+                const CommandLine& command_line) {
+  Run run(file_system, files, console, command_line);
   run.read_configuration_file();
   show_summary(console, run.settings());
   confirm_run(console, run.settings());

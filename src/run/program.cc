@@ -67,7 +67,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
     out_of_memory_as_failure([&] {
       bool key_prompt = false;
       try {
-        run_stages(files, console, parse_command_line(command_tail(argc, argv)));
+        run_stages(file_system, files, console, parse_command_line(command_tail(argc, argv)));
         set_step_label(step::kDriver);
       } catch (const RunEnded& ending) {
         if (ending.show_break) console.put_break();
