@@ -8,6 +8,7 @@
 #include "failure/run_end.h"
 #include "failure/trap.h"
 #include "run/configuration.h"
+#include "run/list_patterns.h"
 #include "run/run_settings.h"
 #include "run/same_file.h"
 #include "run/summary.h"
@@ -54,6 +55,7 @@ class Run {
     read_configuration(files_, kInputChannel, settings_);
     files_.close_channel(kInputChannel);
     clear_file_in_hand();
+    expand_list_patterns(file_system_, settings_);
   }
 
   void index_master_list() {
@@ -107,7 +109,11 @@ class Run {
         },
         [&](const Failure& failure) {
           open_failure_ = static_cast<std::int16_t>(failure.number());
-          diagnose_skipped_list(list.path, failure);
+          if (is_list_pattern(list.path)) {
+            diagnose_unmatched_pattern(list.path);
+          } else {
+            diagnose_skipped_list(list.path, failure);
+          }
         });
     if (open_failure_ > 0) {
       open_failure_ = 0;

@@ -300,7 +300,7 @@ std::optional<FileIdentity> PosixFileSystem::identify(const ResolvedName& name) 
 }
 
 std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& directory) {
-  require_current_drive(directory);
+  if (directory.drive != kCurrentDrive) return {};
   const OpenDirectory listed(
       open(host_path(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (listed.fd() < 0) {

@@ -197,11 +197,10 @@ TEST_F(PosixFileSystemTest, ListDirectoryGivesEntriesAndTheirKinds) {
     EXPECT_EQ(listed, expected);
   }
   EXPECT_EQ(posix_.list_directory(resolve_name("C:\\")).size(), 2u);
-  for (const char* missing : {"NODIR", "CDROM\\A.LST", "NODIR\\X"}) {
+  for (const char* missing : {"NODIR", "CDROM\\A.LST", "NODIR\\X", "D:\\"}) {
     SCOPED_TRACE(missing);
     EXPECT_TRUE(posix_.list_directory(resolve_name(missing)).empty());
   }
-  EXPECT_EQ(failure_number([&] { posix_.list_directory(resolve_name("D:\\")); }), 68);
 }
 
 TEST_F(PosixFileSystemTest, AccessRefused) {
