@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "run/value_number.h"
 #include "textio/files/text_files.h"
@@ -9,17 +10,6 @@
 
 namespace novrak {
 namespace {
-
-enum class Keyword {
-  kMasterList,
-  kAddList,
-  kHeader,
-  kOutFile,
-  kShare,
-  kDirStartColumn,
-  kMasterStartPosition,
-  kOutCategoryAt
-};
 
 struct KeywordSpelling {
   std::string_view text;
@@ -38,13 +28,36 @@ constexpr KeywordSpelling kKeywords[] = {
     {"/OUTCATAT=", Keyword::kOutCategoryAt},
 };
 
+constexpr char kComment = '*';
+constexpr char kKeywordMark = '/';
+
+// The keyword `line` (upper-cased) begins with.
+const KeywordSpelling* find_keyword(std::string_view line) {
+  for (const KeywordSpelling& spelling : kKeywords) {
+    if (line.starts_with(spelling.text)) return &spelling;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+std::optional<Keyword> line_keyword(std::string_view line) {
+  if (line.empty() || line.front() == kComment) return std::nullopt;
+  const KeywordSpelling* spelling = find_keyword(upper_cased(line));
+  if (spelling == nullptr) return std::nullopt;
+  return spelling->keyword;
+}
+
+bool looks_like_keyword(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(kBlank);
+  return first != std::string_view::npos && line[first] == kKeywordMark && !line_keyword(line);
+}
+
 void apply_configuration_line(std::string_view raw_line, RunSettings& settings) {
-  if (raw_line.empty() || raw_line.front() == '*') return;
+  if (raw_line.empty() || raw_line.front() == kComment) return;
   const std::string line = upper_cased(raw_line);
-  for (const auto& [text, keyword] : kKeywords) {
-    if (!std::string_view(line).starts_with(text)) continue;
+  if (const KeywordSpelling* spelling = find_keyword(line)) {
+    const auto& [text, keyword] = *spelling;
     const std::string value(trim_value(std::string_view(line).substr(text.size())));
     ListEntry& current = settings.lists.back();
     switch (keyword) {
@@ -74,13 +87,16 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
         settings.category_column = integer_of_value(value);
         break;
     }
-    return;
   }
 }
 
 void read_configuration(TextFiles& files, int channel, RunSettings& settings) {
-  while (!files.end_of_file(channel)) {
-    apply_configuration_line(files.read_line(channel), settings);
+  for (long line_number = 1; !files.end_of_file(channel); ++line_number) {
+    const std::string_view line = files.read_line(channel);
+    if (looks_like_keyword(line)) {
+      diagnose_not_a_keyword(settings.configuration_name, line_number, line);
+    }
+    apply_configuration_line(line, settings);
   }
 }
 

@@ -1,8 +1,11 @@
 // The configuration file: keyword lines read once from start to end. Each
 // line is upper-cased whole; a keyword counts only at the line's first
-// column; comments ("*"), empty and unknown lines are ignored silently.
+// column; comments ("*"), empty and unknown lines are ignored. A line that
+// looks like a keyword but is none (a typo, a blank before it or before its
+// "=") is named in a diagnostic.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "run/run_settings.h"
@@ -14,12 +17,32 @@ class TextFiles;
 // The most lists a run takes: the range of the 16-bit list count.
 constexpr int kMaxLists = 32767;
 
+enum class Keyword {
+  kMasterList,
+  kAddList,
+  kHeader,
+  kOutFile,
+  kShare,
+  kDirStartColumn,
+  kMasterStartPosition,
+  kOutCategoryAt
+};
+
+// The keyword the line begins with, upper-cased, at its first column; none
+// for an empty line, a comment or any other line.
+std::optional<Keyword> line_keyword(std::string_view line);
+
+// True for a line whose first character other than a blank is "/" and that
+// begins with no keyword.
+bool looks_like_keyword(std::string_view line);
+
 // Applies one configuration line. A number out of range in /DIRSTARTCOL=,
 // /MASTERSTARTPOS= or /OUTCATAT= fails with 6, a misplaced "%" or "&" with
 // 13; an /ADDLIST= beyond kMaxLists fails with 6.
 void apply_configuration_line(std::string_view line, RunSettings& settings);
 
-// Reads every line of the file open on `channel` (not closing it).
+// Reads every line of the file open on `channel` (not closing it). Each line
+// that looks_like_keyword gets its diagnostic, naming the configuration file.
 void read_configuration(TextFiles& files, int channel, RunSettings& settings);
 
 }  // namespace novrak
