@@ -62,9 +62,9 @@ void BM_ReadLine(benchmark::State& state) {
   TextFiles files(file_system);
   std::size_t line_bytes = 0;
   for (auto _ : state) {
-    files.open_input(1, kFileName, true);
-    while (!files.end_of_file(1)) line_bytes += files.read_line(1).size();
-    files.close_channel(1);
+    TextReader& list = files.open_input(kFileName);
+    while (!list.end_of_file()) line_bytes += list.read_line().size();
+    list.close();
   }
   benchmark::DoNotOptimize(line_bytes);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes()));
@@ -79,15 +79,15 @@ void BM_ReadAndRecognize(benchmark::State& state) {
   std::size_t new_names = 0;
   for (auto _ : state) {
     NameIndex index;
-    files.open_input(1, kFileName, true);
-    while (!files.end_of_file(1)) {
-      const auto entry = recognize_entry(files.read_line(1), 1);
+    TextReader& list = files.open_input(kFileName);
+    while (!list.end_of_file()) {
+      const auto entry = recognize_entry(list.read_line(), 1);
       if (!entry) continue;
       if (index.find_key(entry->key)) continue;
       index.add_key(entry->key);
       ++new_names;
     }
-    files.close_channel(1);
+    list.close();
   }
   benchmark::DoNotOptimize(new_names);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes()));

@@ -22,8 +22,8 @@
 
 #include "failure/failure.h"
 #include "textio/files/file_system.h"
-#include "textio/line_rules.h"
 #include "textio/files/text_files.h"
+#include "textio/line_rules.h"
 
 namespace {
 
@@ -89,10 +89,10 @@ class MemoryFileSystem : public novrak::FileSystem {
 Reading read_through_seam(std::string_view bytes, std::size_t block) {
   MemoryFileSystem file_system(bytes, block);
   novrak::TextFiles files(file_system);
-  files.open_input(1, "LIST.TXT", false);
+  novrak::TextReader& list = files.open_input("LIST.TXT");
   Reading reading;
   try {
-    while (!files.end_of_file(1)) reading.lines.emplace_back(files.read_line(1));
+    while (!list.end_of_file()) reading.lines.emplace_back(list.read_line());
   } catch (const novrak::Failure& failure) {
     reading.failure = failure.number();
   }

@@ -117,8 +117,7 @@ std::optional<novrak::RunSettings> settings_of(const fs::path& root) {
   novrak::TextFiles files(file_system);
   novrak::RunSettings settings;
   try {
-    files.open_input(1, "NOVRAK.CFG", false);
-    novrak::read_configuration(files, 1, settings);
+    novrak::read_configuration(files.open_input("NOVRAK.CFG"), settings);
   } catch (const novrak::Failure&) {
     return std::nullopt;
   }

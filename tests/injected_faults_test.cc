@@ -8,8 +8,8 @@
 
 #include "novrak_run.h"
 #include "run/program.h"
+#include "support/fault_injecting_file_system.h"
 #include "textio/console/console.h"
-#include "textio/files/fault_injecting_file_system.h"
 #include "textio/files/posix_file_system.h"
 
 namespace novrak::testing {
@@ -122,6 +122,22 @@ TEST_F(InjectedFaults, ShortWriteOfAnEntryIsADiskFull) {
   EXPECT_TRUE(output.ends_with(" 94 Error \r\n 61  while writing NEWFILES.DIR\r\nAborting...\r\n"))
       << output;
   EXPECT_EQ(file("NEWFILES.DIR"), crlf(list).substr(0, 700));
+  EXPECT_EQ(exit_status_, 1);
+}
+
+// A failed write that is not a full disk drops its block and leaves the list
+// open, so the ending closes it with the first block alone.
+TEST_F(InjectedFaults, FailedWriteOfAnEntryIsReportedForTheNewFilesList) {
+  put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
+  put("UPLOADS.DIR", "");
+  std::string list;
+  for (int i = 0; i < 100; ++i) list += "F" + std::to_string(1000 + i) + ".ZIP\n";
+  put("L.LST", list);
+  faults_.fail_call(HostOperation::kWrite, 2, EIO);
+  const std::string output = run_in_process({"/B"});
+  EXPECT_TRUE(output.ends_with(" 94 Error \r\n 57  while writing NEWFILES.DIR\r\nAborting...\r\n"))
+      << output;
+  EXPECT_EQ(file("NEWFILES.DIR"), crlf(list).substr(0, 512));
   EXPECT_EQ(exit_status_, 1);
 }
 

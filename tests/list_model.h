@@ -16,7 +16,7 @@
 
 namespace novrak::testing::model {
 
-// The lines a reading channel delivers for a file's bytes, with the end-of-file
+// The lines a reader delivers for a file's bytes, with the end-of-file
 // test before every line.
 std::vector<std::string> read_lines(std::string_view bytes);
 

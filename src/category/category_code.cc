@@ -1,7 +1,7 @@
 #include "category/category_code.h"
 
+#include "textio/files/text_channel.h"
 #include "textio/text.h"
-#include "textio/files/text_files.h"
 
 namespace novrak {
 
@@ -38,9 +38,9 @@ CategoryCode category_code(std::string_view header, int category_column) {
   return code;
 }
 
-void write_header_line(TextFiles& files, int channel, std::string_view header) {
-  files.write_text(channel, " ", false);
-  files.write_text(channel, header, true);
+void write_header_line(TextWriter& new_files, std::string_view header) {
+  new_files.write_text(" ", false);
+  new_files.write_text(header, true);
 }
 
 }  // namespace novrak

@@ -8,7 +8,7 @@
 
 namespace novrak {
 
-class TextFiles;
+class TextWriter;
 
 // Empty, or exactly three characters (three blanks is a present code).
 using CategoryCode = std::string;
@@ -26,7 +26,7 @@ std::string split_path(std::string_view path);
 // header holds no marker.
 CategoryCode category_code(std::string_view header, int category_column);
 
-// Writes " " + header + CR LF to `channel`.
-void write_header_line(TextFiles& files, int channel, std::string_view header);
+// Writes " " + header + CR LF to `new_files`.
+void write_header_line(TextWriter& new_files, std::string_view header);
 
 }  // namespace novrak

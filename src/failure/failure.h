@@ -43,7 +43,7 @@ using StepLabel = std::uint16_t;
 namespace step {
 constexpr StepLabel kDriver = 0;
 constexpr StepLabel kScanBody = 4;
-constexpr StepLabel kScanWrite = 5;
+constexpr StepLabel kScanEnd = 5;  // closing the list, showing the count
 constexpr StepLabel kConfigurationHandler = 40000;
 constexpr StepLabel kMasterHandler = 40010;
 constexpr StepLabel kScanHandler = 40020;

@@ -27,13 +27,13 @@ TEST(FailureTest, TextsOfNumbers) {
 }
 
 TEST(FailureTest, RaiseCarriesCurrentLabel) {
-  set_step_label(step::kScanWrite);
+  set_step_label(step::kScanEnd);
   try {
     raise_failure(FailureCode::kDiskFull);
     FAIL();
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), 61);
-    EXPECT_EQ(failure.label(), step::kScanWrite);
+    EXPECT_EQ(failure.label(), step::kScanEnd);
   }
   set_step_label(step::kDriver);
 }

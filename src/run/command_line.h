@@ -16,6 +16,11 @@ struct CommandLine {
   std::string configuration_name{kDefaultConfigurationName};
 };
 
+// The command tail built from the program's arguments: the arguments joined
+// by single blanks, leading blanks skipped, cut at the first CR or NUL, the
+// letters a to z upper-cased, trailing blanks kept.
+std::string command_tail(int argc, const char* const* argv);
+
 // `tail` is the command tail as command_tail gives it (upper-cased). Only the
 // first "/B" and the first "/SHARE" count. The remaining text loses its
 // leading blanks; when nothing is left the default name stays. Trailing

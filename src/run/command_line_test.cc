@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace novrak {
 namespace {
 
@@ -26,6 +29,27 @@ TEST(CommandLineTest, SwitchesAndName) {
     EXPECT_EQ(line.batch, c.batch);
     EXPECT_EQ(line.share, c.share);
     EXPECT_EQ(line.configuration_name, c.name);
+  }
+}
+
+TEST(CommandTailTest, JoinsTheArguments) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::string tail;
+  } cases[] = {
+      {{"novrak"}, ""},
+      {{"novrak", "  /b my.cfg "}, "/B MY.CFG "},
+      {{"novrak", "/b", "my.cfg"}, "/B MY.CFG"},
+      {{"novrak", "", "", "x"}, "X"},
+      {{"novrak", "   "}, ""},
+      {{"novrak", "a\rb", "c"}, "A"},
+      {{"novrak", "\r", "c"}, ""},
+      {{"novrak", "x\t ", "\t"}, "X\t  \t"},
+      {{"novrak", "\xe4z{", "\t y"}, "\xe4Z{ \t Y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.tail));
+    EXPECT_EQ(command_tail(static_cast<int>(c.arguments.size()), c.arguments.data()), c.tail);
   }
 }
 

@@ -5,7 +5,7 @@
 #include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "run/value_number.h"
-#include "textio/files/text_files.h"
+#include "textio/files/text_channel.h"
 #include "textio/text.h"
 
 namespace novrak {
@@ -90,9 +90,9 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
   }
 }
 
-void read_configuration(TextFiles& files, int channel, RunSettings& settings) {
-  for (long line_number = 1; !files.end_of_file(channel); ++line_number) {
-    const std::string_view line = files.read_line(channel);
+void read_configuration(TextReader& file, RunSettings& settings) {
+  for (long line_number = 1; !file.end_of_file(); ++line_number) {
+    const std::string_view line = file.read_line();
     if (looks_like_keyword(line)) {
       diagnose_not_a_keyword(settings.configuration_name, line_number, line);
     }

@@ -12,7 +12,7 @@
 
 namespace novrak {
 
-class TextFiles;
+class TextReader;
 
 // The most lists a run takes: the range of the 16-bit list count.
 constexpr int kMaxLists = 32767;
@@ -41,8 +41,9 @@ bool looks_like_keyword(std::string_view line);
 // 13; an /ADDLIST= beyond kMaxLists fails with 6.
 void apply_configuration_line(std::string_view line, RunSettings& settings);
 
-// Reads every line of the file open on `channel` (not closing it). Each line
-// that looks_like_keyword gets its diagnostic, naming the configuration file.
-void read_configuration(TextFiles& files, int channel, RunSettings& settings);
+// Applies every line of `file` from where it stands to its end (not closing
+// it). Each line that looks_like_keyword gets its diagnostic, naming the
+// configuration file.
+void read_configuration(TextReader& file, RunSettings& settings);
 
 }  // namespace novrak

@@ -44,27 +44,25 @@ class Run {
   }
 
   void read_configuration_file() {
+    TextReader* configuration = nullptr;
     run_trapped(
         Trap::kConfiguration,
-        [&] { files_.open_input(kInputChannel, settings_.configuration_name, settings_.share); },
+        [&] { configuration = &files_.open_input(settings_.configuration_name); },
         [&](const Failure& failure) {
           diagnose_missing_configuration(settings_.configuration_name, failure);
           report_missing(console_, kMissingConfiguration, settings_.configuration_name);
         });
     note_file_in_hand(FileUse::kReading, settings_.configuration_name);
-    read_configuration(files_, kInputChannel, settings_);
-    files_.close_channel(kInputChannel);
+    read_configuration(*configuration, settings_);
+    configuration->close();
     clear_file_in_hand();
     expand_list_patterns(file_system_, settings_);
   }
 
   void index_master_list() {
+    TextReader* master = nullptr;
     run_trapped(
-        Trap::kMaster,
-        [&] {
-          file_being_read_ = settings_.master_name;
-          files_.open_input(kInputChannel, settings_.master_name, settings_.share);
-        },
+        Trap::kMaster, [&] { master = &files_.open_input(settings_.master_name); },
         [&](const Failure& failure) {
           diagnose_missing_master(settings_.master_name, failure);
           report_missing(console_, kMissingMaster, settings_.master_name);
@@ -76,15 +74,13 @@ class Run {
     ScanPass pass;
     pass.mode = ScanMode::kIndexing;
     pass.start_column = settings_.master_start_column;
-    pass.file_being_read = file_being_read_;
-    pass.new_files_name = settings_.new_files_name;
-    scan_list(files_, console_, index_, pass, total_new_entries_);
+    scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
   }
 
   void compare_lists() {
     note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
     refuse_input_as_new_files(file_system_, settings_);
-    files_.open_output(kOutputChannel, settings_.new_files_name);
+    new_files_ = &files_.open_output(settings_.new_files_name);
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       stop_if_interrupted();
@@ -100,23 +96,21 @@ class Run {
     console_.put_text(kProcessing);
     console_.put_text(list.path);
     std::int16_t start_column = 1;
+    TextReader* list_file = nullptr;
     run_trapped(
         Trap::kNotFound,
         [&] {
-          file_being_read_ = list.path;
           start_column = list.start_column;
-          files_.open_input(kInputChannel, list.path, true);
+          list_file = &files_.open_input(list.path);
         },
         [&](const Failure& failure) {
-          open_failure_ = static_cast<std::int16_t>(failure.number());
           if (is_list_pattern(list.path)) {
             diagnose_unmatched_pattern(list.path);
           } else {
             diagnose_skipped_list(list.path, failure);
           }
         });
-    if (open_failure_ > 0) {
-      open_failure_ = 0;
+    if (list_file == nullptr) {
       lists_skipped_ = true;
       console_.put_line(kSkipping);
       return;
@@ -124,7 +118,7 @@ class Run {
     CategoryCode code;
     if (!list.header.empty()) {
       note_file_in_hand(FileUse::kWriting, settings_.new_files_name);
-      write_header_line(files_, kOutputChannel, list.header);
+      write_header_line(*new_files_, list.header);
       code = category_code(list.header, settings_.category_column);
     }
     note_file_in_hand(FileUse::kReading, list.path);
@@ -133,9 +127,7 @@ class Run {
     pass.start_column = start_column;
     pass.category_code = code;
     pass.category_column = settings_.category_column;
-    pass.file_being_read = file_being_read_;
-    pass.new_files_name = settings_.new_files_name;
-    scan_list(files_, console_, index_, pass, total_new_entries_);
+    scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_);
   }
 
   FileSystem& file_system_;
@@ -143,9 +135,8 @@ class Run {
   Console& console_;
   RunSettings settings_;
   NameIndex index_;
-  std::string file_being_read_;
+  TextWriter* new_files_ = nullptr;  // open from compare_lists on
   std::int64_t total_new_entries_ = 0;
-  std::int16_t open_failure_ = 0;
   bool lists_skipped_ = false;
 };
 

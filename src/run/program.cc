@@ -86,7 +86,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
     try {
       files.close_all();
     } catch (const Failure&) {
-      // The channel that failed to close has been freed; nothing is left to report.
+      // The file that failed to close has been released; nothing is left to report.
     }
     if (console.interactive()) console.key_prompt();
     status = ExitStatus::kFailure;

@@ -22,6 +22,8 @@ struct ListEntry {
 struct RunSettings {
   std::string configuration_name{kDefaultConfigurationName};
   bool batch = false;
+  // /SHARE, kept as given: every file is opened the host's ordinary way,
+  // which never keeps another process from reading or writing it.
   bool share = false;
   std::string master_name = "UPLOADS.DIR";
   std::int16_t master_start_column = 1;

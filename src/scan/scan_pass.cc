@@ -10,7 +10,7 @@
 #include "scan/name_index.h"
 #include "textio/console/console.h"
 #include "textio/console/line_counter.h"
-#include "textio/files/text_files.h"
+#include "textio/files/text_channel.h"
 #include "textio/text.h"
 
 namespace novrak {
@@ -32,27 +32,23 @@ int progress_column(Console& console) {
   return console.cursor_column() + 1;
 }
 
-[[noreturn]] void report_scan_failure(Console& console, const ScanPass& pass,
-                                      const Failure& failure) {
+// "Error <n> while reading|writing <name>", then "Aborting...", and the run
+// ends.
+[[noreturn]] void report_scan_failure(Console& console, const Failure& failure, FileUse use,
+                                      const TextChannel& file) {
   console.put_text(kError);
   console.put_number(failure.number());
-  if (failure.label() == step::kScanWrite) {
-    diagnose_failure(failure, FileUse::kWriting, pass.new_files_name);
-    console.put_text(kWhileWriting);
-    console.put_line(pass.new_files_name);
-  } else {
-    diagnose_failure(failure, FileUse::kReading, pass.file_being_read);
-    console.put_text(kWhileReading);
-    console.put_line(pass.file_being_read);
-  }
+  diagnose_failure(failure, use, file.name());
+  console.put_text(use == FileUse::kWriting ? kWhileWriting : kWhileReading);
+  console.put_line(file.name());
   console.put_line(kAborting);
   end_run(ExitStatus::kFailure);
 }
 
 }  // namespace
 
-void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanPass& pass,
-               std::int64_t& total_new_entries) {
+void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIndex& index,
+               const ScanPass& pass, std::int64_t& total_new_entries) {
   const std::int64_t count_at_start = total_new_entries;
   const bool category_present = !pass.category_code.empty();
   const int category_end_column =
@@ -60,22 +56,21 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
   if (category_end_column > INT16_MAX) raise_failure(FailureCode::kOverflow);
   const int column = progress_column(console);
   std::string written;
+  // Set when the failure the trap takes arose while an entry was written:
+  // that is a failure of the new-files list, every other one of the list.
+  bool writing_failed = false;
 
   run_trapped(
       Trap::kScan,
       [&] {
         LineCounter counter = console.line_counter(column);
-        // Only the writing of a line carries a label of its own: the scan
-        // trap tells a failure while writing from one while reading by it.
         set_step_label(step::kScanBody);
         while (true) {
           // What the pass has shown reaches the console before a read that
           // may wait, so a slow list shows how far it has come.
-          if (!files.next_line_buffered(kInputChannel)) {
-            counter.flush_before_read(files.input_may_wait(kInputChannel));
-          }
-          if (files.end_of_file(kInputChannel)) break;
-          const std::string_view line = files.read_line(kInputChannel);
+          if (!list.next_line_buffered()) counter.flush_before_read(list.input_may_wait());
+          if (list.end_of_file()) break;
+          const std::string_view line = list.read_line();
           counter.count_line();
           const auto entry = recognize_entry(line, pass.start_column);
           if (!entry) continue;
@@ -93,15 +88,21 @@ void scan_list(TextFiles& files, Console& console, NameIndex& index, const ScanP
             written.append(pass.category_code);
             out = written;
           }
-          set_step_label(step::kScanWrite);
-          files.write_text(kOutputChannel, out, true);
-          set_step_label(step::kScanBody);
+          try {
+            new_files->write_text(out, true);
+          } catch (const Failure&) {
+            writing_failed = true;
+            throw;
+          }
         }
       },
-      [&](const Failure& failure) { report_scan_failure(console, pass, failure); });
+      [&](const Failure& failure) {
+        if (writing_failed) report_scan_failure(console, failure, FileUse::kWriting, *new_files);
+        report_scan_failure(console, failure, FileUse::kReading, list);
+      });
 
-  set_step_label(step::kScanWrite);
-  files.close_channel(kInputChannel);
+  set_step_label(step::kScanEnd);
+  list.close();
   if (pass.mode == ScanMode::kComparing) {
     console.put_text(kNewCountLabel);
     console.put_number_line(total_new_entries - count_at_start);

@@ -21,10 +21,15 @@ void BlockWriter::write(std::string_view bytes) {
 }
 
 void BlockWriter::close() {
-  if (waiting_ > 0) {
-    write_block();
-  } else if (emptying_pending_) {
-    file_->truncate();
+  try {
+    if (waiting_ > 0) {
+      write_block();
+    } else if (emptying_pending_) {
+      file_->truncate();
+    }
+  } catch (const Failure&) {
+    file_.reset();
+    throw;
   }
   std::exchange(file_, nullptr)->close();
 }

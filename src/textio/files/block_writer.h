@@ -23,9 +23,10 @@ class BlockWriter {
   // host accepted, is released, and 61 is raised.
   void write(std::string_view bytes);
   // Cuts the old content if still pending, writes what waits in the buffer
-  // and releases the file. Fails like a write, or as releasing fails.
+  // and releases the file. Fails like a write, or as releasing fails; the
+  // file is released all the same.
   void close();
-  // False once a full disk has released the file.
+  // False once closed, or once a full disk has released the file.
   bool open() const { return file_ != nullptr; }
 
  private:

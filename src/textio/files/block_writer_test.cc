@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "support/failure_number.h"
+#include "support/fault_injecting_file_system.h"
 #include "support/test_support.h"
-#include "textio/failure_number.h"
-#include "textio/files/fault_injecting_file_system.h"
 #include "textio/files/posix_file_system.h"
 
 namespace novrak {
@@ -106,6 +106,29 @@ TEST_F(BlockWriterTest, FailedWriteDropsTheBlockAndGoesOn) {
   writer.write("c");
   writer.close();
   EXPECT_EQ(content(), "c");  // the failed write adds nothing of its own
+}
+
+// A close that fails, in its last block, its cut or its release, releases the
+// file all the same.
+TEST_F(BlockWriterTest, FailedClosingReleasesTheFile) {
+  const struct {
+    const char* name;
+    HostOperation operation;
+    std::string bytes;
+  } cases[] = {
+      {"last block", HostOperation::kWrite, "x"},
+      {"cut of the old content", HostOperation::kTruncate, ""},
+      {"release", HostOperation::kClose, "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultInjectingFileSystem faults(posix_);
+    faults.fail_call(c.operation, 1, EIO);
+    BlockWriter writer = open(faults);
+    writer.write(c.bytes);
+    EXPECT_EQ(failure_number([&] { writer.close(); }), 57);
+    EXPECT_FALSE(writer.open());
+  }
 }
 
 }  // namespace

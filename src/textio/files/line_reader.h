@@ -10,10 +10,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "textio/files/file_system.h"
-#include "textio/line_rules.h"
 #include "textio/files/stop_marks.h"
+#include "textio/line_rules.h"
 
 namespace novrak {
 
@@ -51,7 +52,10 @@ class LineReader {
   // True when asking the file for more bytes may wait (see ReadableFile).
   bool file_may_wait() const { return file_->may_wait(); }
 
-  void close() { file_->close(); }
+  // False once closed. Nothing but open() may be asked of a closed reader.
+  bool open() const { return file_ != nullptr; }
+  // Releases the file, also when releasing it fails.
+  void close() { std::exchange(file_, nullptr)->close(); }
 
  private:
   // Any other line: one with a NUL, one that crosses the buffer's end, one

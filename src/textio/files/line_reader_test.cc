@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "failure/run_end.h"
+#include "support/failure_number.h"
+#include "support/fault_injecting_file_system.h"
 #include "support/reading_cases.h"
 #include "support/test_support.h"
-#include "textio/failure_number.h"
-#include "textio/files/fault_injecting_file_system.h"
 #include "textio/files/posix_file_system.h"
 #include "textio/interrupt.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/failure_number.h"
+#include "support/failure_number.h"
 
 namespace novrak {
 namespace {

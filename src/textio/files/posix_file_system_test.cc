@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/failure_number.h"
 #include "support/test_support.h"
-#include "textio/failure_number.h"
 
 namespace novrak {
 namespace {

@@ -1,11 +1,15 @@
-// One open channel: its file's name as the program holds it, the resolved
-// name, and either the reading or the writing state of that file.
+// One open text file of the run, as TextFiles hands it out: a TextReader
+// gives the lines of an existing file, a TextWriter writes a file in 512-byte
+// blocks. Each knows its file's name as the program holds it (named in
+// messages) and its resolved name. Once closed, every use of one fails with
+// 52; closing it again does nothing.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 
+#include "failure/failure.h"
 #include "textio/files/block_writer.h"
 #include "textio/files/file_system.h"
 #include "textio/files/line_reader.h"
@@ -14,39 +18,81 @@ namespace novrak {
 
 class TextChannel {
  public:
-  TextChannel(std::string_view name, std::string resolved_name,
-              std::unique_ptr<ReadableFile> file)
-      : name_(name),
-        resolved_name_(std::move(resolved_name)),
-        reader_(std::in_place, std::move(file)) {}
-  TextChannel(std::string_view name, std::string resolved_name,
-              std::unique_ptr<WritableFile> file)
-      : name_(name),
-        resolved_name_(std::move(resolved_name)),
-        writer_(std::in_place, std::move(file)) {}
+  TextChannel(const TextChannel&) = delete;
+  TextChannel& operator=(const TextChannel&) = delete;
 
   const std::string& name() const { return name_; }
   const std::string& resolved_name() const { return resolved_name_; }
-  // Null on a writing channel.
-  LineReader* reader() { return reader_ ? &*reader_ : nullptr; }
-  // Null on a reading channel.
-  BlockWriter* writer() { return writer_ ? &*writer_ : nullptr; }
 
-  // Releases the file, first writing what waits on a writing channel.
-  void close() {
-    if (reader_) {
-      reader_->close();
-    } else {
-      writer_->close();
-    }
-  }
+ protected:
+  TextChannel(std::string_view name, std::string resolved_name)
+      : name_(name), resolved_name_(std::move(resolved_name)) {}
+  ~TextChannel() = default;
+
+  // Names this file as the one in hand, so that a failure while closing it,
+  // at an ending especially, names it.
+  void note_closing() const;
+  [[noreturn]] static void raise_closed() { raise_failure(FailureCode::kBadFileNameOrNumber); }
 
  private:
   std::string name_;
   std::string resolved_name_;
-  // Held in place: the reading state is reached for every line.
-  std::optional<LineReader> reader_;
-  std::optional<BlockWriter> writer_;
+};
+
+class TextReader : public TextChannel {
+ public:
+  TextReader(std::string_view name, std::string resolved_name, std::unique_ptr<ReadableFile> file)
+      : TextChannel(name, std::move(resolved_name)), lines_(std::move(file)) {}
+
+  bool is_open() const { return lines_.open(); }
+
+  // True when the file is at its end (no more bytes, or Ctrl-Z); may read
+  // from the file to find out, and fail as a read does.
+  bool end_of_file() { return lines().end_of_file(); }
+  // The next line without its line end. The view stays valid until the next
+  // call. Fails with 62 at the end, 5 for a line of 32,767 characters or more.
+  std::string_view read_line() { return lines().read_line(); }
+  // True when the next line, or the end, can be taken without asking the
+  // host for more bytes, so without waiting for a pipe or a slow disk.
+  bool next_line_buffered() { return lines().next_line_buffered(); }
+  // True when the file is a pipe, terminal or device, whose reads may wait
+  // for data to arrive.
+  bool input_may_wait() { return lines().file_may_wait(); }
+
+  // Releases the file. A failure while releasing it leaves the reader closed
+  // all the same.
+  void close();
+
+ private:
+  LineReader& lines() {
+    if (!lines_.open()) raise_closed();
+    return lines_;
+  }
+
+  LineReader lines_;
+};
+
+class TextWriter : public TextChannel {
+ public:
+  TextWriter(std::string_view name, std::string resolved_name, std::unique_ptr<WritableFile> file)
+      : TextChannel(name, std::move(resolved_name)), blocks_(std::move(file)) {}
+
+  // False once closed, also by a full disk.
+  bool is_open() const { return blocks_.open(); }
+
+  // Adds the bytes (and CR LF when `end_line`) to the buffer; whole 512-byte
+  // blocks reach the file as the buffer fills. A full disk (61) closes the
+  // writer before the failure reaches the caller; any other failed write
+  // drops its block and leaves the writer open.
+  void write_text(std::string_view text, bool end_line);
+
+  // Writes what waits and releases the file, cutting its old content first
+  // if nothing was written. A failure while closing leaves the writer closed
+  // all the same.
+  void close();
+
+ private:
+  BlockWriter blocks_;
 };
 
 }  // namespace novrak
