@@ -15,7 +15,7 @@ constexpr std::string_view kMissingConfiguration = "missing configuration file";
 constexpr std::string_view kMissingMaster = "missing master file list";
 constexpr std::string_view kNoMatch = ": no file matches, ";
 constexpr std::string_view kLine = " line ";
-constexpr std::string_view kNotAKeyword = ": not a keyword, ignored: ";
+constexpr std::string_view kNotAKeyword = "not a keyword, ignored: ";
 constexpr std::string_view kHelpHint = "try 'novrak --help'";
 constexpr char kOptionMark = '-';
 
@@ -82,12 +82,7 @@ void clear_file_in_hand() { g_file_in_hand.clear(); }
 
 std::string open_failure_text(std::string_view name, const Failure& failure,
                               std::string_view consequence) {
-  std::string text(name);
-  text += ": ";
-  text += failure_text(failure.code());
-  text += " (error " + std::to_string(failure.number()) + "), ";
-  text += consequence;
-  return text;
+  return std::string(name) + ": " + failure_description(failure) + ", " + std::string(consequence);
 }
 
 std::string skipped_list_text(std::string_view name, const Failure& failure) {
@@ -98,10 +93,19 @@ std::string unmatched_pattern_text(std::string_view pattern) {
   return std::string(pattern) + std::string(kNoMatch) + std::string(kSkipped);
 }
 
-std::string not_a_keyword_text(std::string_view configuration, long line_number,
-                               std::string_view line) {
-  return std::string(configuration) + std::string(kLine) + std::to_string(line_number) +
-         std::string(kNotAKeyword) + std::string(line);
+std::string configuration_line_text(std::string_view configuration, long line_number,
+                                    std::string_view text) {
+  return std::string(configuration) + std::string(kLine) + std::to_string(line_number) + ": " +
+         std::string(text);
+}
+
+std::string not_a_keyword_text(std::string_view line) {
+  return std::string(kNotAKeyword) + std::string(line);
+}
+
+std::string failure_description(const Failure& failure) {
+  return std::string(failure_text(failure.code())) + " (error " + std::to_string(failure.number()) +
+         ")";
 }
 
 std::string missing_configuration_text(std::string_view name, const Failure& failure) {
@@ -122,7 +126,7 @@ void diagnose_unmatched_pattern(std::string_view pattern) {
 
 void diagnose_not_a_keyword(std::string_view configuration, long line_number,
                             std::string_view line) {
-  write_line(not_a_keyword_text(configuration, line_number, line));
+  write_line(configuration_line_text(configuration, line_number, not_a_keyword_text(line)));
 }
 
 void diagnose_missing_configuration(std::string_view name, const Failure& failure) {

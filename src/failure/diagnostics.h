@@ -43,10 +43,15 @@ void diagnose_failure(const Failure& failure, FileUse use, std::string_view name
 // them on standard output.
 std::string skipped_list_text(std::string_view name, const Failure& failure);
 std::string unmatched_pattern_text(std::string_view pattern);
-std::string not_a_keyword_text(std::string_view configuration, long line_number,
-                               std::string_view line);
+// "CONFIGURATION line N: TEXT"
+std::string configuration_line_text(std::string_view configuration, long line_number,
+                                    std::string_view text);
+// "not a keyword, ignored: LINE"
+std::string not_a_keyword_text(std::string_view line);
 std::string missing_configuration_text(std::string_view name, const Failure& failure);
 std::string missing_master_text(std::string_view name, const Failure& failure);
+// "TEXT (error N)"
+std::string failure_description(const Failure& failure);
 // "NAME: TEXT (error N), CONSEQUENCE"
 std::string open_failure_text(std::string_view name, const Failure& failure,
                               std::string_view consequence);

@@ -48,6 +48,13 @@ std::optional<Keyword> line_keyword(std::string_view line) {
   return spelling->keyword;
 }
 
+std::string_view keyword_spelling(Keyword keyword) {
+  for (const KeywordSpelling& spelling : kKeywords) {
+    if (spelling.keyword == keyword) return spelling.text;
+  }
+  return {};
+}
+
 bool looks_like_keyword(std::string_view line) {
   const std::size_t first = line.find_first_not_of(kBlank);
   return first != std::string_view::npos && line[first] == kKeywordMark && !line_keyword(line);

@@ -32,6 +32,9 @@ enum class Keyword {
 // for an empty line, a comment or any other line.
 std::optional<Keyword> line_keyword(std::string_view line);
 
+// The keyword as it is written ("/HEADER=").
+std::string_view keyword_spelling(Keyword keyword);
+
 // True for a line whose first character other than a blank is "/" and that
 // begins with no keyword.
 bool looks_like_keyword(std::string_view line);

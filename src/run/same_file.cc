@@ -23,6 +23,21 @@ bool same_file(const FileKey& first, const FileKey& second) {
          first.name->components == second.name->components;
 }
 
+const std::string* FileKeySet::find(const FileKey& key) const {
+  if (!key.name) return nullptr;
+  if (key.host) {
+    if (const auto found = by_host_.find(*key.host); found != by_host_.end()) return &found->second;
+  }
+  const auto found = by_name_.find({key.name->drive, key.name->components});
+  return found == by_name_.end() ? nullptr : &found->second;
+}
+
+void FileKeySet::add(const FileKey& key, const std::string& name) {
+  if (!key.name) return;
+  if (key.host) by_host_.emplace(*key.host, name);
+  by_name_.emplace(std::pair{key.name->drive, key.name->components}, name);
+}
+
 std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,
                                                       const RunSettings& settings) {
   const FileKey new_files = file_key(file_system, settings.new_files_name);

@@ -5,9 +5,11 @@
 // one of the run's inputs.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "run/run_settings.h"
@@ -26,6 +28,18 @@ struct FileKey {
 FileKey file_key(FileSystem& file_system, std::string_view name);
 
 bool same_file(const FileKey& first, const FileKey& second);
+
+// Names with their keys, each found again by any key that is the same file.
+class FileKeySet {
+ public:
+  // The first name added whose file `key` is; null when there is none.
+  const std::string* find(const FileKey& key) const;
+  void add(const FileKey& key, const std::string& name);
+
+ private:
+  std::map<FileIdentity, std::string> by_host_;
+  std::map<std::pair<char, std::vector<std::string>>, std::string> by_name_;
+};
 
 // The first input of the run (the configuration file, the master list, each
 // BBS list in turn) that the new-files list reaches; none when it reaches
