@@ -20,7 +20,7 @@ void run_over(benchmark::State& state, const std::vector<std::string>& lines,
   std::size_t accepted = 0;
   for (auto _ : state) {
     for (const auto& line : lines) {
-      auto entry = recognize_entry(line, start_column);
+      auto entry = recognize_entry(line, start_column, NameCase::kUpperOnly);
       accepted += entry.has_value();
       benchmark::DoNotOptimize(entry);
     }

@@ -81,7 +81,7 @@ void BM_ReadAndRecognize(benchmark::State& state) {
     NameIndex index;
     TextReader& list = files.open_input(kFileName);
     while (!list.end_of_file()) {
-      const auto entry = recognize_entry(list.read_line(), 1);
+      const auto entry = recognize_entry(list.read_line(), 1, NameCase::kUpperOnly);
       if (!entry) continue;
       if (index.find_key(entry->key)) continue;
       index.add_key(entry->key);

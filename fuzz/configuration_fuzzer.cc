@@ -2,7 +2,8 @@
 // The input's lines (split at LF) are applied one by one to one RunSettings;
 // every line and the whole input are also read as integers. A configuration
 // line may fail only with 6 or 13, and only in a numeric keyword; a line
-// changes only the fields of its own keyword; values written as plain
+// changes only the fields of its own keyword, a flag keyword's line sets or
+// clears its flag; values written as plain
 // integers, in any base, round-trip.
 #include <charconv>
 #include <cstddef>
@@ -118,6 +119,8 @@ void check_round_trips(std::int16_t v, std::string_view tail) {
 struct Snapshot {
   explicit Snapshot(const RunSettings& s)
       : share(s.share),
+        multiline(s.multiline),
+        any_case(s.any_case),
         master_name(s.master_name),
         master_start_column(s.master_start_column),
         new_files_name(s.new_files_name),
@@ -126,6 +129,8 @@ struct Snapshot {
         last(s.lists.back()) {}
 
   bool share;
+  bool multiline;
+  bool any_case;
   std::string master_name;
   std::int16_t master_start_column;
   std::string new_files_name;
@@ -149,6 +154,16 @@ void check_line(std::string_view line, RunSettings& settings) {
   }
   const Snapshot after(settings);
   check(after.share == (before.share || keyword("/SHARE")));
+  // A flag line sets its flag unless the rest, trimmed, is =NO or =OFF.
+  const auto flag = [&](std::string_view word, bool was) {
+    if (!keyword(word)) return was;
+    std::string_view rest = std::string_view(key).substr(word.size());
+    while (rest.starts_with(' ')) rest.remove_prefix(1);
+    while (rest.ends_with(' ')) rest.remove_suffix(1);
+    return rest != "=NO" && rest != "=OFF";
+  };
+  check(after.multiline == flag("/MULTILINE", before.multiline));
+  check(after.any_case == flag("/ANYCASE", before.any_case));
   check(after.list_count == before.list_count + (keyword("/ADDLIST=") ? 1 : 0));
   if (!keyword("/MASTERLIST=")) check(after.master_name == before.master_name);
   if (!keyword("/OUTFILE=")) check(after.new_files_name == before.new_files_name);

@@ -2,7 +2,8 @@
 // file-system seam: an in-memory file that hands out its bytes in blocks of a
 // chosen size. The lines read (with the end-of-file test before each) must be
 // the same for every block size and equal those of a byte-at-a-time model of
-// the reading rules; a line never holds NUL, CR, LF or Ctrl-Z and has at most
+// the reading rules (a byte-order mark that opens the file is dropped, however
+// the blocks split it); a line never holds NUL, CR, LF or Ctrl-Z and has at most
 // 32,766 bytes; nothing is read from the file after its first Ctrl-Z or its
 // end.
 //
@@ -27,6 +28,7 @@
 
 namespace {
 
+using novrak::line_rules::kByteOrderMark;
 using novrak::line_rules::kCr;
 using novrak::line_rules::kCtrlZ;
 using novrak::line_rules::kLf;
@@ -103,7 +105,7 @@ Reading read_through_seam(std::string_view bytes, std::size_t block) {
 // The reading rules, one byte at a time, with no buffer at all.
 Reading read_by_model(std::string_view bytes) {
   const std::size_t end = std::min(bytes.find(kCtrlZ), bytes.size());
-  std::size_t pos = 0;
+  std::size_t pos = bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   Reading reading;
   while (pos < end) {
     std::string line;

@@ -18,6 +18,15 @@ namespace {
 
 namespace m = model;
 
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string lower_case(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 // ---------------------------------------------------------------------------
 // The model against the rules' own examples, so that a disagreement below
 // points at the program and not at the model.
@@ -40,8 +49,8 @@ TEST(DifferentialModel, RecognitionExamples) {
       {"ABCDEFGHI.Z desc", 1, "ABCDEFGHI.Z "},
       {"ABCDEFGHIJK.ZIP description", 1, nullptr},
       {"HELLO.WORLD.TXT", 1, nullptr},
-      {"ABCDE.ZIP AB", 1, "ABCDE.ZIP AB"},
-      {"ABCDE.ZIP ab", 1, nullptr},
+      {"ABCDE.ZIP AB", 1, "ABCDE.ZIP   "},
+      {"ABCDE.ZIP ab", 1, "ABCDE.ZIP   "},
       {"foo      zip", 1, nullptr},
       {"This is a description line", 1, nullptr},
       {"DESCRIPTION CONTINUES HERE", 1, nullptr},
@@ -51,7 +60,10 @@ TEST(DifferentialModel, RecognitionExamples) {
       {" Volume in drive C is DATA", 1, nullptr},
       {"-------", 1, "-------.    "},
       {"X", 1, "X.          "},
-      {"FOO\tZIP 1", 1, "FOO\tZIP.    "},
+      {"FOO\tZIP 1", 1, "FOO.        "},
+      {"ASM.COM\t\tCB A8", 1, "ASM.COM     "},
+      {"\tINDENTED.ZIP", 1, nullptr},
+      {"TAB\tAFTER.ZIP", 1, "TAB AFTER.ZI"},
       {"\xE9T\xC9.ZIP", 1, "\xE9T\xC9.ZIP     "},
       {"", 1, nullptr},
       {"", 0, nullptr},
@@ -60,11 +72,14 @@ TEST(DifferentialModel, RecognitionExamples) {
       {"  FOO      ZIP", 3, "FOO.ZIP     "},
       {"FOO      ZIP", 0, "FOO.ZIP     "},
       {"FOO      ZIP", -4, "FOO.ZIP     "},
-      // Short dotted names stay as they stand, so both layouts meet.
+      // A dotted name ends at its first blank, so both layouts meet.
       {"FOO.ZIP", 1, "FOO.ZIP     "},
       {"FOO.ZIP      1234", 1, "FOO.ZIP     "},
-      {"FOO.ZIP 987", 1, "FOO.ZIP 987 "},
-      {"FOO.ZIP a description", 1, nullptr},
+      {"FOO.ZIP 987", 1, "FOO.ZIP     "},
+      {"FOO.ZIP a description", 1, "FOO.ZIP     "},
+      {"ABCDEF.ZIP 12", 1, "ABCDEF.ZIP  "},
+      {"AB CD.X", 1, "AB CD.X     "},
+      {"2all.zip  12/15/2010", 1, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + std::to_string(c.start));
@@ -78,6 +93,33 @@ TEST(DifferentialModel, RecognitionExamples) {
   }
   EXPECT_EQ(m::recognize_entry("xxFOO      ZIP", 3)->cut_line, "FOO      ZIP");
   EXPECT_EQ(m::recognize_entry("  FOO      ZIP", 3)->cut_line, "FOO      ZIP");
+}
+
+TEST(DifferentialModel, RecognitionInAnyCase) {
+  const struct {
+    const char* line;
+    const char* key;  // nullptr: rejected
+  } cases[] = {
+      {"2all.zip  12/15/2010", "2ALL.ZIP    "},
+      {"VCPI.doc     VCPI spec", "VCPI.DOC    "},
+      {"ABCDE.ZIP ab", "ABCDE.ZIP   "},
+      {"hrs. B2;LD1", nullptr},
+      {"e.g. nothing", nullptr},
+      {"readme    txt", nullptr},
+      {"abcdefghi.zip", nullptr},
+      {"\tlow.zip", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto entry = m::recognize_entry(c.line, 1, true);
+    if (c.key == nullptr) {
+      EXPECT_FALSE(entry.has_value());
+    } else {
+      ASSERT_TRUE(entry.has_value());
+      EXPECT_EQ(entry->name_key, c.key);
+      EXPECT_EQ(entry->cut_line, c.line);
+    }
+  }
 }
 
 TEST(DifferentialModel, TheIndexHoldsWholeKeys) {
@@ -386,10 +428,17 @@ class Generator {
         case 6:
           lines.push_back(chance(50) ? "/outfile=newfiles.dir" : "/OUTFILE=  C:\\NEWFILES.DIR");
           break;
+        case 8:
+          lines.push_back(random_case(pick(std::vector<std::string>{
+              "/MULTILINE", "/ANYCASE", "/MULTILINE=NO", "/ANYCASE=OFF", "/MULTILINE= NO",
+              "/ANYCASE=YES", "/MULTILINES", "/ANYCASE=no  ", " /MULTILINE", "/MULTI"})));
+          break;
         default:
           break;
       }
     };
+    if (chance(40)) lines.push_back(keyword("/MULTILINE"));
+    if (chance(40)) lines.push_back(keyword("/ANYCASE"));
     noise();
     if (chance(20)) lines.push_back(keyword("/HEADER=") + "slot zero M! C:\\ZERO.LST");
     if (chance(20)) lines.push_back(keyword("/DIRSTARTCOL=") + std::to_string(between(2, 6)));
@@ -435,6 +484,7 @@ class Generator {
       configuration += written + (!output_name && chance(4) ? "\n" : "\r\n");
     }
     if (chance(15)) configuration += "\x1a/ADDLIST=AFTER.END\r\n";
+    if (chance(8)) configuration = kByteOrderMark + configuration;
     if (chance(10) && configuration.size() > 2) configuration.resize(configuration.size() - 2);
     c.files[c.configuration_file] = configuration;
     return c;
@@ -505,6 +555,10 @@ class Generator {
     n.base = letters(1, 1, kUpper) + letters(0, 7, kNameChars);
     n.extension = chance(85) ? letters(1, 3, kUpper) : "";
     if (chance(5)) n.base[static_cast<std::size_t>(between(1, 8)) % n.base.size()] = '\xC4';
+    if (chance(12)) {
+      n.base = lower_case(n.base);
+      n.extension = lower_case(n.extension);
+    }
     return n;
   }
 
@@ -542,6 +596,12 @@ class Generator {
       case 2:
         s += " " + letters(1, 3, chance(50) ? "AB19" : "ab19");
         break;
+      case 3:
+        s += " " + std::to_string(between(1, 99999)) + (chance(50) ? " a description" : "");
+        break;
+      case 4:
+        s += std::string(static_cast<std::size_t>(between(1, 2)), '\t') + details();
+        break;
       default:
         if (!dotted && n.extension.size() < 3) s += std::string(3 - n.extension.size(), ' ');
         s += details();
@@ -558,8 +618,24 @@ class Generator {
   // An entry of a 12-byte key: the key alone, its blanks at the end dropped,
   // or the whole key followed by details.
   std::string crafted_entry(const std::string& key) {
-    if (chance(50)) return m::strip_trailing(key, ' ');
-    return key + details();
+    const std::string name = chance(15) ? lower_case(key) : key;
+    if (chance(50)) return m::strip_trailing(name, ' ');
+    return name + details();
+  }
+
+  // A line that may carry on the description of the entry above it: indented
+  // by blanks or tabs, or made of them only.
+  std::string continuation_line() {
+    std::string indent = letters(1, 4, chance(70) ? " " : " \t");
+    switch (between(0, 4)) {
+      case 0:
+        return indent;
+      case 1:
+        return indent + "| " + letters(0, 30, "abc DEF.|");
+      default:
+        return indent + std::string(static_cast<std::size_t>(between(0, 30)), ' ') +
+               letters(1, 40, "continued DESCRIPTION.ZIP ");
+    }
   }
 
   std::string other_line() {
@@ -635,16 +711,21 @@ class Generator {
   std::string make_list(int start, const std::vector<std::string>& crafted) {
     std::string bytes;
     const int lines = chance(5) ? 0 : chance(5) ? between(300, 600) : between(1, 40);
+    std::vector<std::string> contents;
     for (int i = 0; i < lines; ++i) {
-      std::string content;
       const int kind = between(0, 99);
       if (kind < 55) {
-        content = entry(pick(pool_));
+        contents.push_back(entry(pick(pool_)));
       } else if (kind < 65 && !crafted.empty()) {
-        content = crafted_entry(pick(crafted));
+        contents.push_back(crafted_entry(pick(crafted)));
       } else {
-        content = other_line();
+        contents.push_back(other_line());
       }
+      if (kind < 65 && chance(25)) {
+        for (int j = 0, n = between(1, 3); j < n; ++j) contents.push_back(continuation_line());
+      }
+    }
+    for (std::string& content : contents) {
       if (start > 1) {
         if (chance(5)) {
           content = letters(0, start - 1, "xy ");  // shorter than the start column
@@ -676,6 +757,7 @@ class Generator {
         bytes += std::string("\r\0\n", 3);
       }
     }
+    if (chance(8)) bytes = kByteOrderMark + bytes;
     const int tail = between(0, 99);
     if (tail < 10 && bytes.size() >= 2 && bytes.ends_with("\r\n")) {
       bytes.resize(bytes.size() - 2);
@@ -720,13 +802,13 @@ TEST(Differential, NamedCasesAgreeWithTheModel) {
         {"UPLOADS.DIR", "GAME993.ZIP\r\n"},
         {"L.LST", "TOOL040.ZIP\r\nGAME993.ZIQ\r\nGAME993.ZIP\r\nTOOL040.ZIP\r\n"}},
        "TOOL040.ZIP\r\nGAME993.ZIQ\r\n"},
-      // A short dotted name keeps its field, so both layouts give one key;
-      // text one blank after the name belongs to the key.
+      // A short dotted name ends at its blank, so both layouts give one key
+      // and text one blank after the name is no part of it.
       {"short dotted names in both layouts",
        {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
         {"UPLOADS.DIR", "FOO.ZIP\r\nBAR      ARC  1234\r\n"},
-        {"L.LST", "FOO      ZIP  12\r\nBAR.ARC     1234\r\nFOO.ZIP 987\r\n"}},
-       "FOO.ZIP 987\r\n"},
+        {"L.LST", "FOO      ZIP  12\r\nBAR.ARC     1234\r\nFOO.ZIP 987\r\nNEW.ZIP 12\r\n"}},
+       "NEW.ZIP 12\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

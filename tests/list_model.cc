@@ -6,6 +6,7 @@ namespace novrak::testing::model {
 namespace {
 
 constexpr char kCtrlZ = 26;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kExcludedFirst = "/[]|<>+=;, ?*";
 constexpr std::string_view kMarker = "M! ";
 constexpr int kWidth = 80;
@@ -103,7 +104,9 @@ int integer_of(std::string_view value) {
 }  // namespace
 
 std::vector<std::string> read_lines(std::string_view bytes) {
-  const std::string_view data = bytes.substr(0, bytes.find(kCtrlZ));
+  std::string_view data = bytes;
+  if (data.starts_with(kByteOrderMark)) data.remove_prefix(kByteOrderMark.size());
+  data = data.substr(0, data.find(kCtrlZ));
   std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos < data.size()) {
@@ -123,28 +126,59 @@ std::vector<std::string> read_lines(std::string_view bytes) {
   return lines;
 }
 
-std::optional<ListEntry> recognize_entry(std::string_view line, int start_column) {
+std::optional<ListEntry> recognize_entry(std::string_view line, int start_column, bool any_case) {
   if (static_cast<int>(line.size()) < start_column) return std::nullopt;
   std::string cut(start_column > 1 ? line.substr(start_column - 1) : line);
-  if (cut.empty() || kExcludedFirst.find(cut[0]) != std::string_view::npos) return std::nullopt;
-  if ((cut + ' ').find(' ') + 1 > 13) return std::nullopt;
+  if (cut.empty() || cut[0] == '\t' || kExcludedFirst.find(cut[0]) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  // From here on a tab is a blank.
+  std::string spaced = cut;
+  std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+  if ((spaced + ' ').find(' ') + 1 > 13) return std::nullopt;
 
   std::string field(12, ' ');
-  std::copy_n(cut.begin(), std::min<std::size_t>(12, cut.size()), field.begin());
+  std::copy_n(spaced.begin(), std::min<std::size_t>(12, spaced.size()), field.begin());
   const std::size_t blank = field.find(' ');
   const std::size_t dot = field.find('.');
   const int b = blank == std::string::npos ? 0 : static_cast<int>(blank) + 1;
   const int d = dot == std::string::npos ? 0 : static_cast<int>(dot) + 1;
+  std::string key;
   if (d == 0) {
-    if (b == 0 || b > 9) return std::nullopt;
-    field = field.substr(0, b - 1) + "." + field.substr(9, 3) + std::string(9 - b, ' ');
-  } else if (b == 0 && d > 9) {
-    return std::nullopt;
+    // The directory-listing layout.
+    if (b >= 1 && b <= 9) {
+      key = field.substr(0, b - 1) + "." + field.substr(9, 3) + std::string(9 - b, ' ');
+    }
+  } else if (b == 0) {
+    // A dotted name filling the field.
+    if (d <= 9) key = field;
+  } else if (d < b) {
+    // A dotted name ends at its blank.
+    key = field.substr(0, b - 1) + std::string(13 - b, ' ');
+  } else {
+    // The dot stands after the first blank: the field as it stands.
+    key = field;
   }
-  // Any other dotted field stays as it stands: 2 <= B <= 9 is treated like a
-  // longer dotted name, so both layouts of a short name give one key.
-  if (upper_case(field) != field) return std::nullopt;
-  return ListEntry{cut, field};
+  if (!key.empty() && upper_case(key) == key) return ListEntry{cut, key};
+  if (!any_case) return std::nullopt;
+
+  // Any case: a name of one dot, 1 to 8 bytes before it and 1 to 3 after.
+  const std::string name = spaced.substr(0, spaced.find(' '));
+  const std::size_t name_dot = name.find('.');
+  if (std::count(name.begin(), name.end(), '.') != 1) return std::nullopt;
+  const std::size_t after = name.size() - name_dot - 1;
+  if (name_dot < 1 || name_dot > 8 || after < 1 || after > 3) return std::nullopt;
+  return ListEntry{cut, upper_case(name) + std::string(12 - name.size(), ' ')};
+}
+
+bool continues_description(std::string_view line, int start_column) {
+  if (static_cast<int>(line.size()) < start_column) return false;
+  const std::string_view cut = start_column > 1 ? line.substr(start_column - 1) : line;
+  if (cut.empty() || (cut[0] != ' ' && cut[0] != '\t')) return false;
+  for (char c : cut) {
+    if (c != ' ' && c != '\t') return true;
+  }
+  return false;
 }
 
 bool NameIndex::add_key(const std::string& key) {
@@ -218,6 +252,12 @@ Settings read_configuration(std::string_view bytes) {
       settings.master_start_column = integer_of(value("/MASTERSTARTPOS="));
     } else if (starts_with(line, "/OUTCATAT=")) {
       settings.category_column = integer_of(value("/OUTCATAT="));
+    } else if (starts_with(line, "/MULTILINE")) {
+      const std::string rest = value("/MULTILINE");
+      settings.multiline = rest != "=NO" && rest != "=OFF";
+    } else if (starts_with(line, "/ANYCASE")) {
+      const std::string rest = value("/ANYCASE");
+      settings.any_case = rest != "=NO" && rest != "=OFF";
     }
   }
   return settings;
@@ -249,6 +289,14 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
   } else {
     console.put_line(" <none>");
   }
+  if (settings.multiline) {
+    console.put_text("Keeping continuation lines.....");
+    console.put_line(" yes");
+  }
+  if (settings.any_case) {
+    console.put_text("Accepting lower-case names.....");
+    console.put_line(" yes");
+  }
   console.put_line("");
 
   const std::optional<std::string> master = lookup(settings.master);
@@ -271,11 +319,19 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
     const std::int64_t count_at_start = total;
     std::int64_t line_counter = 0;
     const int category_end = static_cast<int>(code.size()) + settings.category_column - 1;
+    // True while the lines read continue the entry written last.
+    bool continuing = false;
     for (const std::string& line : read_lines(bytes)) {
       ++line_counter;
       console.put_number(line_counter);
-      const std::optional<ListEntry> entry = recognize_entry(line, start_column);
-      if (!entry) continue;
+      const std::optional<ListEntry> entry = recognize_entry(line, start_column, settings.any_case);
+      if (!entry) {
+        continuing = continuing && continues_description(line, start_column);
+        if (continuing)
+          new_files += (start_column > 1 ? line.substr(start_column - 1) : line) + "\r\n";
+        continue;
+      }
+      continuing = false;
       if (index.find_key(entry->name_key)) continue;
       if (!index.add_key(entry->name_key)) {
         console.put_text("Error ");
@@ -293,6 +349,7 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
         written.replace(category_end - 3, 3, code);
       }
       new_files += written + "\r\n";
+      continuing = settings.multiline;
     }
     if (comparing) {
       console.put_text("  # new");

@@ -25,8 +25,14 @@ struct ListEntry {
   std::string name_key;  // always 12 bytes
 };
 
-// The accepted entry of a list line, or std::nullopt when it is rejected.
-std::optional<ListEntry> recognize_entry(std::string_view line, int start_column);
+// The accepted entry of a list line, or std::nullopt when it is rejected;
+// `any_case` accepts lower-case 8.3 names.
+std::optional<ListEntry> recognize_entry(std::string_view line, int start_column,
+                                         bool any_case = false);
+
+// True when a line that is no entry carries on the description of the entry
+// above it.
+bool continues_description(std::string_view line, int start_column);
 
 // The names seen, as whole 12-byte keys. add_key returns false, adding
 // nothing, when the index already holds kCapacity names.
@@ -60,6 +66,8 @@ struct Settings {
   int master_start_column = 1;
   std::string new_files = "NEWFILES.DIR";
   int category_column = 0;
+  bool multiline = false;
+  bool any_case = false;
   std::vector<ListSlot> lists;  // slot 0 first, never processed
 };
 

@@ -12,7 +12,9 @@ std::string summary_text(const SummaryValues& values) {
          "\r\n" + "File names begin in column....." + values.start_column + "\r\n" +
          "# of file lists to process ...." + values.list_count + "\r\n" +
          "Writing list of new files to... " + values.new_files + "\r\n" +
-         "Adding category code at column." + values.category + "\r\n" + "\r\n";
+         "Adding category code at column." + values.category + "\r\n" +
+         (values.multiline ? "Keeping continuation lines..... yes\r\n" : "") +
+         (values.any_case ? "Accepting lower-case names..... yes\r\n" : "") + "\r\n";
 }
 
 bool ends_with_report(const std::string& output, const std::string& text, int label) {

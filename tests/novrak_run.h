@@ -18,6 +18,8 @@ struct SummaryValues {
   std::string list_count = " 0 ";
   std::string new_files = "NEWFILES.DIR";
   std::string category = " <none>";
+  bool multiline = false;  // the lines of the flags, shown only when set
+  bool any_case = false;
 };
 
 // The banner and summary as written to a stream, CR LF line ends.

@@ -26,7 +26,13 @@ constexpr KeywordSpelling kKeywords[] = {
     {"/DIRSTARTCOL=", Keyword::kDirStartColumn},
     {"/MASTERSTARTPOS=", Keyword::kMasterStartPosition},
     {"/OUTCATAT=", Keyword::kOutCategoryAt},
+    {"/MULTILINE", Keyword::kMultiline},
+    {"/ANYCASE", Keyword::kAnyCase},
 };
+
+// A flag keyword sets its flag, unless the rest of its line says "=NO" or
+// "=OFF"; the line is upper-cased already.
+bool flag_value(std::string_view value) { return value != "=NO" && value != "=OFF"; }
 
 constexpr char kComment = '*';
 constexpr char kKeywordMark = '/';
@@ -92,6 +98,12 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
         break;
       case Keyword::kOutCategoryAt:
         settings.category_column = integer_of_value(value);
+        break;
+      case Keyword::kMultiline:
+        settings.multiline = flag_value(value);
+        break;
+      case Keyword::kAnyCase:
+        settings.any_case = flag_value(value);
         break;
     }
   }

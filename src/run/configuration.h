@@ -25,7 +25,9 @@ enum class Keyword {
   kShare,
   kDirStartColumn,
   kMasterStartPosition,
-  kOutCategoryAt
+  kOutCategoryAt,
+  kMultiline,
+  kAnyCase
 };
 
 // The keyword the line begins with, upper-cased, at its first column; none

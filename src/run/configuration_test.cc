@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "failure/failure.h"
 
 namespace novrak {
 namespace {
+
+std::string lower_cased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 RunSettings apply_all(std::initializer_list<std::string_view> lines) {
   RunSettings settings;
@@ -21,6 +30,8 @@ TEST(ConfigurationTest, EmptyConfigurationKeepsDefaults) {
   EXPECT_EQ(settings.category_column, 0);
   EXPECT_EQ(settings.list_count(), 0);
   EXPECT_FALSE(settings.share);
+  EXPECT_FALSE(settings.multiline);
+  EXPECT_FALSE(settings.any_case);
 }
 
 TEST(ConfigurationTest, KeywordsAndValues) {
@@ -108,6 +119,39 @@ TEST(ConfigurationTest, ShareMatchesAnyLineStartingWithIt) {
     EXPECT_TRUE(apply_all({line}).share);
   }
   EXPECT_FALSE(apply_all({"/SHAR"}).share);
+}
+
+// Each flag keyword sets its flag on any line that starts with it, and clears
+// it when the rest of the line is "=NO" or "=OFF" in any case; the last line
+// wins. '@' stands for the keyword, '#' for it in lower case.
+TEST(ConfigurationTest, FlagKeywords) {
+  const struct {
+    std::vector<std::string> lines;
+    bool set;
+  } cases[] = {
+      {{"@"}, true},     {{"#=yes"}, true},  {{"@S"}, true},         {{"@=1"}, true},
+      {{"@=NO"}, false}, {{"#=off"}, false}, {{"@=No  "}, false},    {{"@  =oFF"}, false},
+      {{"@= NO"}, true}, {{"@=NONE"}, true}, {{"@=NO", "@"}, true},  {{"@", "@=OFF"}, false},
+      {{" @"}, false},   {{"*@"}, false},    {{"@", "*@=NO"}, true},
+  };
+  for (const std::string keyword : {"/MULTILINE", "/ANYCASE"}) {
+    for (const auto& c : cases) {
+      RunSettings settings;
+      std::string shown = keyword + ":";
+      for (std::string line : c.lines) {
+        if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, keyword);
+        if (const auto at = line.find('#'); at != std::string::npos) {
+          line.replace(at, 1, lower_cased(keyword));
+        }
+        shown += " [" + line + "]";
+        apply_configuration_line(line, settings);
+      }
+      SCOPED_TRACE(shown);
+      const bool multiline = keyword == "/MULTILINE";
+      EXPECT_EQ(settings.multiline, multiline && c.set);
+      EXPECT_EQ(settings.any_case, !multiline && c.set);
+    }
+  }
 }
 
 TEST(ConfigurationTest, ManyListsAreAllKept) {

@@ -74,6 +74,7 @@ class Run {
     ScanPass pass;
     pass.mode = ScanMode::kIndexing;
     pass.start_column = settings_.master_start_column;
+    pass.name_case = name_case();
     scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
   }
 
@@ -92,6 +93,10 @@ class Run {
   bool lists_skipped() const { return lists_skipped_; }
 
  private:
+  NameCase name_case() const {
+    return settings_.any_case ? NameCase::kAnyCase : NameCase::kUpperOnly;
+  }
+
   void compare_list(const ListEntry& list) {
     console_.put_text(kProcessing);
     console_.put_text(list.path);
@@ -127,6 +132,8 @@ class Run {
     pass.start_column = start_column;
     pass.category_code = code;
     pass.category_column = settings_.category_column;
+    pass.name_case = name_case();
+    pass.keep_continuations = settings_.multiline;
     scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_);
   }
 

@@ -29,6 +29,8 @@ struct RunSettings {
   std::int16_t master_start_column = 1;
   std::string new_files_name = "NEWFILES.DIR";
   std::int16_t category_column = 0;  // 0 or less: no category codes
+  bool multiline = false;            // write the continuation lines of new entries
+  bool any_case = false;             // accept 8.3 names in lower case
   std::vector<ListEntry> lists = {ListEntry{"", "", 0}};
 
   std::int16_t list_count() const { return static_cast<std::int16_t>(lists.size() - 1); }

@@ -17,6 +17,9 @@ constexpr std::string_view kListCountLabel = "# of file lists to process ....";
 constexpr std::string_view kNewFilesLabel = "Writing list of new files to... ";
 constexpr std::string_view kCategoryLabel = "Adding category code at column.";
 constexpr std::string_view kNoCategory = " <none>";
+constexpr std::string_view kMultilineLabel = "Keeping continuation lines.....";
+constexpr std::string_view kAnyCaseLabel = "Accepting lower-case names.....";
+constexpr std::string_view kFlagSet = " yes";
 constexpr std::string_view kQuestion = "A to abort, anything else runs";
 
 }  // namespace
@@ -41,6 +44,16 @@ void show_summary(Console& console, const RunSettings& settings) {
     console.put_number_line(settings.category_column);
   } else {
     console.put_line(kNoCategory);
+  }
+  // The flags show only when set, so a run without them shows what it always
+  // has.
+  if (settings.multiline) {
+    console.put_text(kMultilineLabel);
+    console.put_line(kFlagSet);
+  }
+  if (settings.any_case) {
+    console.put_text(kAnyCaseLabel);
+    console.put_line(kFlagSet);
   }
   console.put_line("");
 }

@@ -1,7 +1,8 @@
 // Which list lines are file entries. A line is an entry when, from the pass's
 // start column on, it begins with a file name of 1 to 12 characters in the
 // dotted layout ('EDITOR.EXE') or the directory-listing layout
-// ('FOO      ZIP'); the name becomes a 12-character NameKey.
+// ('FOO      ZIP'); the name becomes a 12-character NameKey. A tab counts as
+// a blank throughout, so a key never holds one.
 #pragma once
 
 #include <algorithm>
@@ -25,15 +26,30 @@ struct RecognizedEntry {
   NameKey key;
 };
 
+// Whether names must be upper case, or may be in any case when they have
+// the 8.3 shape of one dot with 1 to 8 bytes before it and 1 to 3 after.
+enum class NameCase { kUpperOnly, kAnyCase };
+
 namespace entry_bytes {
 
 inline constexpr std::string_view kExcludedFirstCharacters = "/[]|<>+=;, ?*";
+inline constexpr char kTab = '\t';
 
-inline constexpr std::array<bool, 256> kExcluded = [] {
-  std::array<bool, 256> excluded{};
-  for (char c : kExcludedFirstCharacters) excluded[static_cast<unsigned char>(c)] = true;
-  return excluded;
-}();
+// The bytes that never start an entry under the rules of `name_case`: the
+// excluded characters, the tab, and the letters a to z unless names may be in
+// any case. A pass over whole blocks may pass over such lines unexamined.
+constexpr std::array<bool, 256> never_first(NameCase name_case) {
+  std::array<bool, 256> never{};
+  for (char c : kExcludedFirstCharacters) never[static_cast<unsigned char>(c)] = true;
+  never[static_cast<unsigned char>(kTab)] = true;
+  if (name_case == NameCase::kUpperOnly) {
+    for (char c = 'a'; c <= 'z'; ++c) never[static_cast<unsigned char>(c)] = true;
+  }
+  return never;
+}
+
+inline constexpr std::array<bool, 256> kNeverFirst[] = {never_first(NameCase::kUpperOnly),
+                                                        never_first(NameCase::kAnyCase)};
 
 }  // namespace entry_bytes
 
@@ -50,39 +66,50 @@ inline std::string_view cut_line(std::string_view line, std::int16_t start_colum
 // lines in a list costs one branch per line that cannot be predicted, not
 // one per test.
 inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
-                                                      std::int16_t start_column) {
+                                                      std::int16_t start_column,
+                                                      NameCase name_case) {
   // Every return gives back `entry`, so the result is built where the caller
   // keeps it and never copied.
   std::optional<RecognizedEntry> entry;
   if (static_cast<long>(line.size()) < start_column) return entry;
   const std::string_view cut = cut_line(line, start_column);
-  if (cut.empty() || entry_bytes::kExcluded[static_cast<unsigned char>(cut.front())]) return entry;
+  if (cut.empty() || entry_bytes::kNeverFirst[static_cast<int>(name_case)]
+                                             [static_cast<unsigned char>(cut.front())]) {
+    return entry;
+  }
 
   // The name field is the cut line's first 12 columns, padded with blanks,
-  // and column 13 after them. Masks of its columns (bit 0 for column 1) tell
-  // where the blanks, the dots and the lower-case letters stand.
+  // and column 13 after them, with every tab made a blank. Masks of its
+  // columns (bit 0 for column 1) tell where the blanks, the dots and the
+  // lower-case letters stand.
   char padded[16];
-  const char* field = cut.data();
+  const char* line_bytes = cut.data();
   if (cut.size() < sizeof padded) {
     std::memset(padded, ' ', sizeof padded);
     std::memcpy(padded, cut.data(), cut.size());
-    field = padded;
+    line_bytes = padded;
   }
+  alignas(16) char field[16];
   unsigned blanks = 0;
   unsigned dots = 0;
   unsigned lower_case = 0;
 #if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field));
+  const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_bytes));
+  const __m128i blank = _mm_set1_epi8(' ');
+  const __m128i tabs = _mm_cmpeq_epi8(read, _mm_set1_epi8(entry_bytes::kTab));
+  const __m128i bytes = _mm_or_si128(_mm_andnot_si128(tabs, read), _mm_and_si128(tabs, blank));
+  _mm_store_si128(reinterpret_cast<__m128i*>(field), bytes);
   const auto lanes = [](__m128i matches) {
     return static_cast<unsigned>(_mm_movemask_epi8(matches));
   };
-  blanks = lanes(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+  blanks = lanes(_mm_cmpeq_epi8(bytes, blank));
   dots = lanes(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
   lower_case = lanes(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
                                    _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1))));
 #else
-  for (std::size_t i = 0; i < sizeof padded; ++i) {
-    const char c = field[i];
+  for (std::size_t i = 0; i < sizeof field; ++i) {
+    const char c = line_bytes[i] == entry_bytes::kTab ? ' ' : line_bytes[i];
+    field[i] = c;
     blanks |= unsigned{c == ' '} << i;
     dots |= unsigned{c == '.'} << i;
     lower_case |= unsigned{c >= 'a' && c <= 'z'} << i;
@@ -92,40 +119,64 @@ inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
   constexpr unsigned kNone = 1u << kNameKeyLength;
   constexpr unsigned kExtensionColumns = 0b1110'0000'0000;
   // 0-based columns of the first blank and the first dot, 12 for none.
-  const unsigned blank = static_cast<unsigned>(__builtin_ctz((blanks & kNameColumns) | kNone));
+  const unsigned first_blank =
+      static_cast<unsigned>(__builtin_ctz((blanks & kNameColumns) | kNone));
   const unsigned dot = static_cast<unsigned>(__builtin_ctz((dots & kNameColumns) | kNone));
+  const unsigned name_columns = (1u << first_blank) - 1;  // the name up to its blank
   lower_case &= kNameColumns;
 
   // The first word must end, at a blank or the line's end, by column 13.
   bool accepted = (blanks & (kNameColumns | kNone)) != 0;
   // Directory-listing layout: base name in columns 1 to 9 up to its first
-  // blank, extension in columns 10 to 12, all upper case. Dotted layout: a
-  // 12-character name has its dot within the first 9 columns, and no letter
-  // is lower case.
+  // blank, extension in columns 10 to 12. A dot before the first blank: the
+  // name ends at that blank, and a name filling all 12 columns has its dot
+  // within the first 9. A dot after the first blank: the field stands as
+  // written. The key so built must be upper case.
   const bool dotless = dot == kNameKeyLength;
-  const unsigned base_columns = (1u << blank) - 1;
-  accepted &= dotless ? (blank <= 8) & ((lower_case & (base_columns | kExtensionColumns)) == 0)
-                      : ((blank < kNameKeyLength) | (dot <= 8)) & (lower_case == 0);
+  const bool dotted_name = dot < first_blank;
+  const unsigned key_columns = dotless       ? name_columns | kExtensionColumns
+                               : dotted_name ? name_columns
+                                             : kNameColumns;
+  accepted &= dotless ? first_blank <= 8 : (first_blank < kNameKeyLength) | (dot <= 8);
+  // With any case allowed, a name of one dot, 1 to 8 bytes before it and 1 to
+  // 3 after, may hold lower-case letters; such a name is always dotted.
+  const unsigned extension_length = first_blank - dot - 1;
+  const bool any_case_name = (name_case == NameCase::kAnyCase) &
+                             (__builtin_popcount(dots & name_columns) == 1) & (dot >= 1) &
+                             (dot <= 8) & (extension_length >= 1) & (extension_length <= 3);
+  accepted &= ((lower_case & key_columns) == 0) | any_case_name;
   if (!accepted) return entry;
 
-  // A dotted name stands as written. A listed one keeps its base name of 1
-  // to 8 characters and then takes the dot, the extension and blanks; the
-  // shifts stay within 1 to 64 bits, so no branch is needed for them.
+  // A dotted name keeps its columns up to the blank, then blanks. A listed one
+  // keeps its base name of 1 to 8 characters and then takes the dot, the
+  // extension and blanks; the shifts stay within 1 to 64 bits, so no branch
+  // is needed for them.
   const std::uint64_t written_low = load_bytes<std::uint64_t>(field);
   const std::uint32_t written_high = load_bytes<std::uint32_t>(field + 8);
   constexpr std::uint64_t kBlanks = 0x2020202020202020;
   const std::uint64_t tail = '.' | std::uint64_t{written_high >> 8} << 8 | (kBlanks << 32);
-  const unsigned base_bits = 8 * std::clamp(blank, 1u, 8u);
+  const unsigned base_bits = 8 * std::clamp(first_blank, 1u, 8u);
   const std::uint64_t base = ~std::uint64_t{0} >> (64 - base_bits);
   const std::uint64_t listed_low = (written_low & base) | (tail << (base_bits - 1)) << 1;
-  const std::uint32_t listed_high = static_cast<std::uint32_t>(
-      tail >> (64 - base_bits) | (kBlanks << (base_bits - 1)) << 1);
-  const std::uint64_t key_low = dotless ? listed_low : written_low;
-  const std::uint32_t key_high = dotless ? listed_high : written_high;
+  const std::uint32_t listed_high =
+      static_cast<std::uint32_t>(tail >> (64 - base_bits) | (kBlanks << (base_bits - 1)) << 1);
+  // The name's bytes, blanks after them: 8 to 96 bits kept.
+  const unsigned name_bits = 8 * first_blank;
+  const std::uint64_t low_kept = ~std::uint64_t{0} >> (64 - std::min(name_bits, 64u));
+  const auto high_kept =
+      static_cast<std::uint32_t>((std::uint64_t{1} << (std::max(name_bits, 64u) - 64)) - 1);
+  const std::uint64_t name_low = (written_low & low_kept) | (kBlanks & ~low_kept);
+  const std::uint32_t name_high =
+      (written_high & high_kept) | (static_cast<std::uint32_t>(kBlanks) & ~high_kept);
+  const std::uint64_t key_low = dotless ? listed_low : dotted_name ? name_low : written_low;
+  const std::uint32_t key_high = dotless ? listed_high : dotted_name ? name_high : written_high;
   entry.emplace();
   entry->cut_line = cut;
   store_bytes(entry->key.bytes.data(), key_low);
   store_bytes(entry->key.bytes.data() + 8, key_high);
+  if (any_case_name) {
+    for (char& c : entry->key.bytes) c = static_cast<char>(c - ((c >= 'a') & (c <= 'z')) * 32);
+  }
   return entry;
 }
 

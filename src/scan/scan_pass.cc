@@ -6,6 +6,7 @@
 #include "failure/failure.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
+#include "scan/continuation.h"
 #include "scan/entry_recognition.h"
 #include "scan/name_index.h"
 #include "textio/console/console.h"
@@ -56,9 +57,18 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
   if (category_end_column > INT16_MAX) raise_failure(FailureCode::kOverflow);
   const int column = progress_column(console);
   std::string written;
-  // Set when the failure the trap takes arose while an entry was written:
-  // that is a failure of the new-files list, every other one of the list.
+  Continuation continuation(pass.keep_continuations && pass.mode == ScanMode::kComparing);
+  // Set when the failure the trap takes arose while a line was written: that
+  // is a failure of the new-files list, every other one of the list.
   bool writing_failed = false;
+  const auto write_line = [&](std::string_view line) {
+    try {
+      new_files->write_text(line, true);
+    } catch (const Failure&) {
+      writing_failed = true;
+      throw;
+    }
+  };
 
   run_trapped(
       Trap::kScan,
@@ -72,8 +82,14 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           if (list.end_of_file()) break;
           const std::string_view line = list.read_line();
           counter.count_line();
-          const auto entry = recognize_entry(line, pass.start_column);
-          if (!entry) continue;
+          const auto entry = recognize_entry(line, pass.start_column, pass.name_case);
+          if (!entry) {
+            if (continuation.continues(line, pass.start_column)) {
+              write_line(cut_line(line, pass.start_column));
+            }
+            continue;
+          }
+          continuation.entry_seen();
           if (index.find_key(entry->key)) continue;
           index.add_key(entry->key);
           if (pass.mode == ScanMode::kIndexing) continue;
@@ -88,12 +104,8 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
             written.append(pass.category_code);
             out = written;
           }
-          try {
-            new_files->write_text(out, true);
-          } catch (const Failure&) {
-            writing_failed = true;
-            throw;
-          }
+          write_line(out);
+          continuation.entry_written();
         }
       },
       [&](const Failure& failure) {

@@ -1,10 +1,13 @@
 // One pass over a list being read: every line is counted on the console, and
 // every entry whose name the NameIndex does not know is added to it and, when
-// comparing, written to the new-files list.
+// comparing, written to the new-files list, with the continuation lines under
+// it when they are kept.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "scan/entry_recognition.h"
 
 namespace novrak {
 
@@ -20,6 +23,8 @@ struct ScanPass {
   std::int16_t start_column = 1;
   std::string_view category_code;  // empty or three characters
   std::int16_t category_column = 0;
+  NameCase name_case = NameCase::kUpperOnly;
+  bool keep_continuations = false;  // write a new entry's continuation lines
 };
 
 // Runs the pass over `list` from where it stands to its end, under the scan

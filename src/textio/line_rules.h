@@ -2,7 +2,8 @@
 // (the files and a reply typed into a stream): a CR, an LF, or a CR directly
 // followed by an LF ends a line; NUL bytes are dropped; the first Ctrl-Z ends
 // the file; a line holds at most kMaxLine characters. Written lines end with
-// CR LF.
+// CR LF. A file, though not a reply, may open with a UTF-8 byte-order mark,
+// which is no part of its first line.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,9 @@ constexpr char kCtrlZ = 26;
 
 // The longest line delivered; one more character fails with 5.
 constexpr std::size_t kMaxLine = 32766;
+
+// Dropped when a file's first bytes; anywhere else ordinary bytes.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // What ends each line written.
 constexpr std::string_view kLineEnd = "\r\n";

@@ -44,6 +44,28 @@ inline const ReadingCase kReadingCases[] = {
     {"a\rb\r\nc", {"a", "b", "c"}},
     {"\t\x80\xff\x1b\r\n", {"\t\x80\xff\x1b"}},
     {"one\r\ntwo\r\n\x1a\r\nthree\r\n", {"one", "two"}},
+    // A byte-order mark is dropped where the file begins, and only there.
+    {"\xEF\xBB\xBF", {}},
+    {"\xEF\xBB\xBF\r\n", {""}},
+    {"\xEF\xBB\xBF\n", {""}},
+    {"\xEF\xBB\xBF"
+     "abc\r\n",
+     {"abc"}},
+    {"\xEF\xBB\xBF\x1a"
+     "abc\r\n",
+     {}},
+    {"\xEF\xBB\xBF\xEF\xBB\xBFx", {"\xEF\xBB\xBFx"}},
+    {"abc\r\n\xEF\xBB\xBF"
+     "def",
+     {"abc",
+      "\xEF\xBB\xBF"
+      "def"}},
+    {std::string("\0\xEF\xBB\xBFx", 5), {"\xEF\xBB\xBFx"}},
+    {"\xEF", {"\xEF"}},
+    {"\xEF\xBB", {"\xEF\xBB"}},
+    {"\xEF\xBB\r\n", {"\xEF\xBB"}},
+    {"\xEF\xBB\x1a", {"\xEF\xBB"}},
+    {"\xBB\xBF", {"\xBB\xBF"}},
 };
 
 }  // namespace novrak::testing

@@ -6,6 +6,7 @@
 namespace novrak {
 namespace {
 
+using line_rules::kByteOrderMark;
 using line_rules::kCr;
 using line_rules::kLf;
 using line_rules::kMaxLine;
@@ -24,17 +25,39 @@ bool LineReader::has_byte() {
   return !at_end_;
 }
 
+std::size_t LineReader::read_first_block() {
+  started_ = true;
+  std::size_t read = 0;
+  do {
+    stop_if_interrupted();
+    const std::size_t more = file_->read(bytes_.get() + read, kReadSize - read);
+    if (more == 0) {
+      file_done_ = true;
+      break;
+    }
+    read += more;
+  } while (read < kByteOrderMark.size() &&
+           kByteOrderMark.starts_with(std::string_view(bytes_.get(), read)));
+  return read;
+}
+
 bool LineReader::refill() {
   lines_end_ = 0;
   position_ = 0;
   count_ = 0;
   if (file_done_) return false;
-  stop_if_interrupted();
-  const std::size_t read = file_->read(bytes_.get(), kReadSize);
-  if (read == 0) {
-    file_done_ = true;
-    return false;
+  std::size_t read;
+  if (started_) {
+    stop_if_interrupted();
+    read = file_->read(bytes_.get(), kReadSize);
+    if (read == 0) file_done_ = true;
+  } else {
+    read = read_first_block();
+    if (std::string_view(bytes_.get(), read).starts_with(kByteOrderMark)) {
+      position_ = kByteOrderMark.size();
+    }
   }
+  if (read == 0) return false;
   // The file ends at its first Ctrl-Z: the bytes from there on are never
   // delivered and nothing more is read.
   count_ = mark_stops(bytes_.get(), read, marks_.get());
@@ -45,7 +68,9 @@ bool LineReader::refill() {
       break;
     }
   }
-  return count_ > 0;
+  // A block of the byte-order mark alone has nothing to deliver yet.
+  if (position_ == count_ && !file_done_) return refill();
+  return position_ < count_;
 }
 
 std::string_view LineReader::read_line_gathering() {

@@ -1,6 +1,7 @@
 // Reads the lines of a text file by the rules of line_rules.h. The file is
 // read in large blocks; a byte looked at and left is never read twice, and
-// nothing after the first Ctrl-Z is ever read. Between blocks the reader looks
+// nothing after the first Ctrl-Z is ever read. A byte-order mark that opens
+// the file is dropped. Between blocks the reader looks
 // at the interrupt flag, so that Ctrl+C or a termination signal ends the run
 // even in the middle of an endless line.
 #pragma once
@@ -64,6 +65,9 @@ class LineReader {
   // True when a byte is ready at position_, refilling the buffer if needed.
   bool has_byte();
   bool refill();
+  // Reads the file's first block: when its bytes so far could begin a
+  // byte-order mark, reads on until they tell. Returns the bytes read.
+  std::size_t read_first_block();
 
   std::unique_ptr<ReadableFile> file_;
   std::unique_ptr<char[]> bytes_;           // the block read last
@@ -75,6 +79,7 @@ class LineReader {
   // CR.
   std::size_t lines_end_ = 0;
   bool file_done_ = false;  // no more bytes are to be read from the file
+  bool started_ = false;    // the file's first block has been read
   bool at_end_ = false;
   std::string line_;  // a line that does not lie whole in bytes_
 };

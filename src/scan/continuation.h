@@ -1,0 +1,39 @@
+// Continuation lines: the lines under a new entry that carry more of its
+// description, indented by a blank or a tab ('    | more text'). Kept, they
+// are written after their entry as they stand from the start column on.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace novrak {
+
+// True when the line, from the start column on, begins with a blank or a tab
+// and holds at least one byte that is neither. A line shorter than the start
+// column is none.
+bool is_continuation_line(std::string_view line, std::int16_t start_column);
+
+// Which lines of one pass continue the entry last written: those that follow
+// it directly, up to the first line that is not a continuation line (an
+// entry, written or not, is never one).
+class Continuation {
+ public:
+  explicit Continuation(bool keep) : keep_(keep) {}
+
+  // Any entry ends the lines that continue the one before it; once it has
+  // been written, the lines below it may continue it.
+  void entry_seen() { open_ = false; }
+  void entry_written() { open_ = keep_; }
+  // For a line that is no entry: true when it is to be written after the
+  // entry, whose description it continues.
+  bool continues(std::string_view line, std::int16_t start_column) {
+    open_ = open_ && is_continuation_line(line, start_column);
+    return open_;
+  }
+
+ private:
+  bool keep_;
+  bool open_ = false;
+};
+
+}  // namespace novrak
