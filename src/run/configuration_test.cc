@@ -80,8 +80,9 @@ TEST(ConfigurationTest, LinesThatLookLikeKeywords) {
     SCOPED_TRACE(line);
     EXPECT_TRUE(looks_like_keyword(line));
   }
-  for (const std::string_view line : {"", "   ", "* /ADLIST=A", "\t/ADLIST=A", "X/ADDLIST=A",
-                                      "/addlist=A", "/SHARED", "/share=no", "/HEADER=", " * /X"}) {
+  for (const std::string_view line :
+       {"", "   ", "* /ADLIST=A", "\t/ADLIST=A", "X/ADDLIST=A", "/addlist=A", "/SHARED",
+        "/share=no", "/HEADER=", " * /X", "/MULTILINE", "/anycase=no"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(looks_like_keyword(line));
   }
