@@ -136,8 +136,12 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
       listing_failed(*list, failure);
     }
     if (names.empty()) add(*list);
-    for (std::string& name : names)
-      add(ListEntry{std::move(name), list->header, list->start_column});
+    // Each match is the pattern's list under the match's name.
+    for (std::string& name : names) {
+      ListEntry match = *list;
+      match.path = std::move(name);
+      add(std::move(match));
+    }
     clear_file_in_hand();
   }
   settings.lists = std::move(lists);
