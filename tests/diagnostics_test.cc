@@ -115,6 +115,18 @@ std::vector<Event> events() {
        "novrak: error 5 (Illegal function call) while reading LONG.LST\n"
        "novrak: error 61 (Disk full) while closing NEWFILES.DIR\n",
        1},
+      {"lines that are no keyword",
+       {{"NOVRAK.CFG",
+         "* /ADLIST=COMMENT.LST\n/ADLIST=A.LST\n/OUTCATAT = 60\n\t/ADLIST=TAB\n"
+         "  /masterlist=X.DIR\n/ADDLIST=A.LST\n/SHARED\n"},
+        {"UPLOADS.DIR", ""},
+        {"A.LST", "A.ZIP\n"}},
+       {"/B", "novrak.cfg"},
+       {},
+       "novrak: NOVRAK.CFG line 2: not a keyword, ignored: /ADLIST=A.LST\n"
+       "novrak: NOVRAK.CFG line 3: not a keyword, ignored: /OUTCATAT = 60\n"
+       "novrak: NOVRAK.CFG line 5: not a keyword, ignored:   /masterlist=X.DIR\n",
+       0},
       {"unhandled with no file in hand",
        {{"NOVRAK.CFG", ""}, {"UPLOADS.DIR", ""}},
        {},
@@ -167,6 +179,24 @@ TEST_F(DiagnosticsEvents, NoCopiesWhenStandardErrorIsStandardOutput) {
     EXPECT_EQ(together.output, apart.output);
     EXPECT_EQ(together.exit_status, apart.exit_status);
   }
+}
+
+// Lines that are no keyword change nothing but standard error.
+TEST_F(Diagnostics, LinesThatAreNoKeywordLeaveTheRunAsItWas) {
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("A.LST", "OLD.ZIP\nNEW.ZIP\n");
+  put("NOVRAK.CFG", "/ADDLIST=A.LST\n/OUTCATAT=20\n/HEADER=From A M! A\n");
+  const ProcessResult clean = run({"/B"});
+  const std::optional<std::string> clean_new_files = file("NEWFILES.DIR");
+  put("NOVRAK.CFG",
+      "/ADDLIST=A.LST\n/OUTCATAT=20\n/ADLIST=B.LST\n/HEADER=From A M! A\n /OUTCATAT=30\n");
+  const ProcessResult typos = run({"/B"});
+  EXPECT_EQ(typos.output, clean.output);
+  EXPECT_EQ(file("NEWFILES.DIR"), clean_new_files);
+  EXPECT_EQ(typos.exit_status, 0);
+  EXPECT_EQ(typos.errors,
+            "novrak: NOVRAK.CFG line 3: not a keyword, ignored: /ADLIST=B.LST\n"
+            "novrak: NOVRAK.CFG line 5: not a keyword, ignored:  /OUTCATAT=30\n");
 }
 
 TEST_F(Diagnostics, CleanRunWritesNothing) {

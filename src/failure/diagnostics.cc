@@ -13,6 +13,9 @@ constexpr std::string_view kPrefix = "novrak: ";
 constexpr std::string_view kSkipped = "skipped";
 constexpr std::string_view kMissingConfiguration = "missing configuration file";
 constexpr std::string_view kMissingMaster = "missing master file list";
+constexpr std::string_view kNoMatch = ": no file matches, ";
+constexpr std::string_view kLine = " line ";
+constexpr std::string_view kNotAKeyword = "not a keyword, ignored: ";
 constexpr std::string_view kHelpHint = "try 'novrak --help'";
 constexpr char kOptionMark = '-';
 
@@ -56,17 +59,6 @@ void write_line(std::string_view text) {
   }
 }
 
-// "NAME: TEXT (error N), CONSEQUENCE": a file that could not be opened.
-void write_open_failure(std::string_view name, const Failure& failure,
-                        std::string_view consequence) {
-  std::string text(name);
-  text += ": ";
-  text += failure_text(failure.code());
-  text += " (error " + std::to_string(failure.number()) + "), ";
-  text += consequence;
-  write_line(text);
-}
-
 // "error N (TEXT)"
 std::string failure_words(const Failure& failure) {
   return "error " + std::to_string(failure.number()) + " (" +
@@ -88,17 +80,62 @@ void note_file_in_hand(FileUse use, std::string_view name) {
 
 void clear_file_in_hand() { g_file_in_hand.clear(); }
 
+std::string open_failure_text(std::string_view name, const Failure& failure,
+                              std::string_view consequence) {
+  return std::string(name) + ": " + failure_description(failure) + ", " + std::string(consequence);
+}
+
+std::string skipped_list_text(std::string_view name, const Failure& failure) {
+  return open_failure_text(name, failure, kSkipped);
+}
+
+std::string unmatched_pattern_text(std::string_view pattern) {
+  return std::string(pattern) + std::string(kNoMatch) + std::string(kSkipped);
+}
+
+std::string configuration_line_text(std::string_view configuration, long line_number,
+                                    std::string_view text) {
+  return std::string(configuration) + std::string(kLine) + std::to_string(line_number) + ": " +
+         std::string(text);
+}
+
+std::string not_a_keyword_text(std::string_view line) {
+  return std::string(kNotAKeyword) + std::string(line);
+}
+
+std::string failure_description(const Failure& failure) {
+  return std::string(failure_text(failure.code())) + " (error " + std::to_string(failure.number()) +
+         ")";
+}
+
+std::string missing_configuration_text(std::string_view name, const Failure& failure) {
+  return open_failure_text(name, failure, kMissingConfiguration);
+}
+
+std::string missing_master_text(std::string_view name, const Failure& failure) {
+  return open_failure_text(name, failure, kMissingMaster);
+}
+
 void diagnose_skipped_list(std::string_view name, const Failure& failure) {
-  write_open_failure(name, failure, kSkipped);
+  write_line(skipped_list_text(name, failure));
+}
+
+void diagnose_unmatched_pattern(std::string_view pattern) {
+  write_line(unmatched_pattern_text(pattern));
+}
+
+void diagnose_not_a_keyword(std::string_view configuration, long line_number,
+                            std::string_view line) {
+  write_line(configuration_line_text(configuration, line_number, not_a_keyword_text(line)));
 }
 
 void diagnose_missing_configuration(std::string_view name, const Failure& failure) {
-  write_open_failure(name, failure, kMissingConfiguration);
+  write_line(missing_configuration_text(name, failure));
   if (name.starts_with(kOptionMark)) write_line(kHelpHint);
 }
 
 void diagnose_missing_master(std::string_view name, const Failure& failure) {
-  write_open_failure(name, failure, kMissingMaster);
+  write_line(missing_master_text(name, failure));
 }
 
 void diagnose_failure(const Failure& failure, FileUse use, std::string_view name) {

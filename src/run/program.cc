@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "failure/diagnostics.h"
@@ -13,6 +14,7 @@
 #include "failure/trap.h"
 #include "failure/unhandled_report.h"
 #include "run/command_line.h"
+#include "run/configuration_check.h"
 #include "run/driver.h"
 #include "run/usage.h"
 #include "textio/console/console.h"
@@ -45,6 +47,17 @@ bool answer_information_request(std::string_view tail) {
   return false;
 }
 
+// A check writes its report to standard output as it stands, and nothing
+// to standard error; it needs neither the console nor the break handlers.
+std::optional<ExitStatus> answer_check_request(std::string_view tail) {
+  const std::optional<std::string> checked = check_request(tail);
+  if (!checked) return std::nullopt;
+  PosixFileSystem file_system;
+  const CheckReport report = check_configuration(file_system, parse_command_line(*checked));
+  write_standard_output(report.text);
+  return report.problems == 0 ? ExitStatus::kSuccess : ExitStatus::kFailure;
+}
+
 // A closed standard descriptor would be the next file's number, and the
 // console's text would then land in that file: each is opened on /dev/null.
 // Taken in order, the lowest free number open() gives is the closed one.
@@ -67,7 +80,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
     out_of_memory_as_failure([&] {
       bool key_prompt = false;
       try {
-        run_stages(files, console, parse_command_line(command_tail(argc, argv)));
+        run_stages(file_system, files, console, parse_command_line(command_tail(argc, argv)));
         set_step_label(step::kDriver);
       } catch (const RunEnded& ending) {
         if (ending.show_break) console.put_break();
@@ -101,7 +114,11 @@ int run_program(int argc, const char* const* argv) {
   keep_memory_reserve();
   try {
     return out_of_memory_as_failure([&] {
-      if (answer_information_request(command_tail(argc, argv))) return 0;
+      const std::string tail = command_tail(argc, argv);
+      if (answer_information_request(tail)) return 0;
+      if (const std::optional<ExitStatus> checked = answer_check_request(tail)) {
+        return static_cast<int>(*checked);
+      }
       install_interrupt_handlers();
       enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
       PosixFileSystem file_system;
