@@ -224,6 +224,43 @@ TEST_F(ScreenRun, CtrlCWhileAListIsReadWaitsAtTheKeyPrompt) {
   }
 }
 
+// A signal that ends the run with no key prompt after it (a termination
+// signal, or Ctrl+C with standard input redirected): "*Break*" ends its row,
+// and what the shell writes next starts a row of its own.
+TEST_F(ScreenRun, BreakWithoutKeyPromptEndsItsRow) {
+  const struct {
+    int signal_number;
+    const char* input;
+    int status;
+  } cases[] = {{SIGTERM, "", 143}, {SIGHUP, "", 129}, {SIGINT, "</dev/null", 130}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
+    put("UPLOADS.DIR", "");
+    std::filesystem::remove(path("PIPE.LST"));
+    std::filesystem::remove(path("pid"));
+    ASSERT_EQ(mkfifo(path("PIPE.LST").c_str(), 0600), 0);
+    const int list = open(path("PIPE.LST").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(list, 0);
+    const std::string line = "A.ZIP\r\n";
+    ASSERT_EQ(write(list, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    TmuxSession session("cd '" + dir_.path() +
+                        "' && clear && sh -c 'echo $$ >pid && exec \"$0\" /B' '" NOVRAK_BINARY
+                        "' " +
+                        c.input + "; echo status $?");
+    ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+    kill(std::stoi(file("pid").value_or("0")), c.signal_number);
+    ASSERT_TRUE(session.wait_for_text("status")) << session.dump();
+    const auto& screen = session.last_screen();
+    const auto broken =
+        std::find(screen.begin(), screen.end(), "Processing BBS list PIPE.LST  1 *Break*");
+    ASSERT_NE(broken, screen.end()) << session.dump();
+    ASSERT_NE(broken + 1, screen.end()) << session.dump();
+    EXPECT_EQ(*(broken + 1), "status " + std::to_string(c.status)) << session.dump();
+    close(list);
+  }
+}
+
 // Ctrl+Z and fg from an interactive shell: while the job is stopped the shell
 // has the whole screen (its prompt reaches the last row), and after fg the run
 // goes on from a fresh row below the shell's lines.

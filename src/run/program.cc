@@ -74,6 +74,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
   try {
     out_of_memory_as_failure([&] {
       bool key_prompt = false;
+      bool broken = false;
       try {
         run_stages(files, console, parse_command_line(command_tail(argc, argv)));
         set_step_label(step::kDriver);
@@ -81,10 +82,17 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
         if (ending.show_break) console.put_break();
         status = ending.status;
         key_prompt = ending.key_prompt;
+        broken = ending.show_break;
       }
       files.close_all();
       console.flush();
-      if (key_prompt && console.interactive()) console.key_prompt();
+      if (key_prompt && console.interactive()) {
+        console.key_prompt();
+      } else if (broken) {
+        // No prompt follows "*Break*": its line is ended, so that a log's
+        // next line or the shell's prompt does not join it.
+        console.end_line();
+      }
     });
   } catch (const Failure& failure) {
     // A failure no trap takes, a failure inside a handler, or one while the
