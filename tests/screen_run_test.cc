@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "novrak_run.h"
@@ -59,6 +60,26 @@ class ScreenRun : public NovrakRun {
   // job control from.
   std::string bash_command() const {
     return "cd '" + dir_.path() + "' && PS1='$ ' exec /bin/bash --norc --noprofile -i";
+  }
+
+  // At the shell's prompt, clears the screen and runs novrak with `arguments`.
+  static void run_from_prompt(TmuxSession& session, const std::string& arguments) {
+    ASSERT_TRUE(session.wait_for_text("$")) << session.dump();
+    session.type("clear; '" NOVRAK_BINARY "' " + arguments);
+    session.press("Enter");
+  }
+
+  // Answers "a" at the question: the run is aborted, and the shell's status
+  // is 0.
+  void expect_abort_answer(TmuxSession& session) const {
+    session.type("a");
+    session.press("Enter");
+    session.type("echo status $?");
+    session.press("Enter");
+    EXPECT_TRUE(session.wait_for_text("status 0")) << session.dump();
+    EXPECT_TRUE(has_row(session.last_screen(), "A to abort, anything else runs? a"))
+        << session.dump();
+    EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
   }
 };
 
@@ -349,24 +370,32 @@ TEST_F(ScreenRun, StoppedAndContinuedFromTheShell) {
   EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\n");
 }
 
-}  // namespace
-}  // namespace novrak::testing
+// Runs from an interactive bash, which gives novrak a job of its own.
+class JobControlRun : public ScreenRun {
+ protected:
+  void SetUp() override {
+    ScreenRun::SetUp();
+    if (IsSkipped()) return;
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
+  }
 
-namespace novrak::testing {
-namespace {
+  // A board with no lists and novrak run from bash, waiting at its question.
+  std::unique_ptr<TmuxSession> question_in_bash() {
+    put("NOVRAK.CFG", "");
+    put("UPLOADS.DIR", "");
+    auto session = std::make_unique<TmuxSession>(bash_command());
+    run_from_prompt(*session, "");
+    EXPECT_TRUE(session->wait_for_text("A to abort, anything else runs?")) << session->dump();
+    return session;
+  }
+};
 
 // Ctrl+Z at the question stops the program as during a run: the shell's
 // prompt shows; after fg the question is asked again with what was typed,
 // and the answer works.
-TEST_F(ScreenRun, CtrlZAtTheQuestionStopsAndFgAsksAgain) {
-  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
-  put("NOVRAK.CFG", "");
-  put("UPLOADS.DIR", "");
-  TmuxSession session(bash_command());
-  ASSERT_TRUE(session.wait_for_text("$")) << session.dump();
-  session.type("clear; '" NOVRAK_BINARY "'");
-  session.press("Enter");
-  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs?")) << session.dump();
+TEST_F(JobControlRun, CtrlZAtTheQuestionStopsAndFgAsksAgain) {
+  const auto owned = question_in_bash();
+  TmuxSession& session = *owned;
   session.type("xy");
   ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs? xy")) << session.dump();
   session.press("C-z");
@@ -383,55 +412,32 @@ TEST_F(ScreenRun, CtrlZAtTheQuestionStopsAndFgAsksAgain) {
     return has_row_after(rows, "$ fg", "A to abort, anything else runs? xy", 2);
   })) << session.dump();
   session.press("BSpace", 2);
-  session.type("a");
-  session.press("Enter");
-  session.type("echo status $?");
-  session.press("Enter");
-  EXPECT_TRUE(session.wait_for_text("status 0")) << session.dump();
-  EXPECT_TRUE(has_row(session.last_screen(), "A to abort, anything else runs? a"))
-      << session.dump();
-  EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
+  expect_abort_answer(session);
 }
 
 // Keys typed at once after fg, before the program has the terminal again:
 // the reply gets them all, its first key too.
-TEST_F(ScreenRun, KeysTypedAtOnceAfterFgReachTheReply) {
-  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
-  put("NOVRAK.CFG", "");
-  put("UPLOADS.DIR", "");
-  TmuxSession session(bash_command());
-  ASSERT_TRUE(session.wait_for_text("$")) << session.dump();
-  session.type("clear; '" NOVRAK_BINARY "'");
-  session.press("Enter");
-  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs?")) << session.dump();
+TEST_F(JobControlRun, KeysTypedAtOnceAfterFgReachTheReply) {
+  const auto owned = question_in_bash();
+  TmuxSession& session = *owned;
   session.press("C-z");
   ASSERT_TRUE(session.wait_for_text("Stopped")) << session.dump();
   session.type("fg");
   session.press("Enter");
-  session.type("a");
-  session.press("Enter");
-  session.type("echo status $?");
-  session.press("Enter");
-  EXPECT_TRUE(session.wait_for_text("status 0")) << session.dump();
-  EXPECT_TRUE(has_row(session.last_screen(), "A to abort, anything else runs? a"))
-      << session.dump();
-  EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
+  expect_abort_answer(session);
 }
 
 // Keys typed at once after fg while the run goes on are the shell's: they
 // reach it whole once the run ends, and the program's cursor query leaves
 // nothing of its answer in them.
-TEST_F(ScreenRun, KeysTypedAtOnceAfterFgReachTheShell) {
-  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
+TEST_F(JobControlRun, KeysTypedAtOnceAfterFgReachTheShell) {
   put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
   put("UPLOADS.DIR", "");
   PipeList list(path("PIPE.LST"));
   ASSERT_TRUE(list.ready());
   ASSERT_TRUE(list.send("A.ZIP\r\n"));
   TmuxSession session(bash_command());
-  ASSERT_TRUE(session.wait_for_text("$")) << session.dump();
-  session.type("clear; '" NOVRAK_BINARY "' /B");
-  session.press("Enter");
+  run_from_prompt(session, "/B");
   ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
   session.press("C-z");
   ASSERT_TRUE(session.wait_for_text("Stopped")) << session.dump();
