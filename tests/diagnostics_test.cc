@@ -28,6 +28,12 @@ std::string entries(int count) {
   return list;
 }
 
+std::string repeated(std::string_view text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 ProcessOptions file_size_limit(long bytes) {
   ProcessOptions options;
   options.file_size_limit = bytes;
@@ -127,6 +133,27 @@ std::vector<Event> events() {
        "novrak: NOVRAK.CFG line 3: not a keyword, ignored: /OUTCATAT = 60\n"
        "novrak: NOVRAK.CFG line 5: not a keyword, ignored:   /masterlist=X.DIR\n",
        0},
+      // Control bytes of a name come out escaped, so each diagnostic is one
+      // line and no escape sequence reaches a terminal; backslashes and bytes
+      // from 128 up stay as they are.
+      {"control bytes in a list name",
+       {{"NOVRAK.CFG", "/ADDLIST=C:\\X\x1b[2J\tY\x01\x7f\xe9.LST\n"}, {"UPLOADS.DIR", ""}},
+       {"/B"},
+       {},
+       "novrak: C:\\X\\x1b[2J\\tY\\x01\\x7f\xe9.LST: Bad file name (error 64), skipped\n",
+       2},
+      {"a name whose escapes outgrow one write",
+       {{"NOVRAK.CFG", "/ADDLIST=" + std::string(600, '\x01') + "\n"}, {"UPLOADS.DIR", ""}},
+       {"/B"},
+       {},
+       "novrak: " + repeated("\\x01", 600) + ": Bad file name (error 64), skipped\n",
+       2},
+      {"line feed and tab in a configuration name",
+       {},
+       {"/B", "a\nb\tc.cfg"},
+       {},
+       "novrak: A\\nB\\tC.CFG: Bad file name (error 64), missing configuration file\n",
+       1},
       {"unhandled with no file in hand",
        {{"NOVRAK.CFG", ""}, {"UPLOADS.DIR", ""}},
        {},

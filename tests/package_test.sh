@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the Debian package with cpack, unpacks it into a temporary root and
-# checks that the program is there stripped, the manual page compressed and
-# the copyright file present, that lintian (when installed) finds no error,
-# and that the unpacked program does the example board's run.
+# checks that the program is there stripped, the manual page compressed, the
+# copyright file present and the example configuration as written, that
+# lintian (when installed) finds no error, and that the unpacked program does
+# the example board's run.
 # Usage: package_test.sh NOVRAK SOURCE_DIR BUILD_DIR
 set -eu
 source_dir=$2
@@ -80,6 +81,28 @@ elif ! head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/pac
   echo "usr/share/doc/novrak/copyright is not the licence in Debian's copyright format:"
   cat "$copyright"
   failed=1
+fi
+
+example=$root/usr/share/doc/novrak/examples/NOVRAK.CFG
+if [ ! -f "$example" ] || ! cmp -s "$example" "$source_dir/doc/NOVRAK.CFG"; then
+  echo "usr/share/doc/novrak/examples/NOVRAK.CFG is missing from the package or does not hold doc/NOVRAK.CFG"
+  failed=1
+else
+  # A misspelt keyword would be passed over in silence: every line of the
+  # example that begins with / begins with a keyword.
+  keywords='/MASTERLIST=|/ADDLIST=|/HEADER=|/OUTFILE=|/SHARE|/DIRSTARTCOL=|/MASTERSTARTPOS=|/OUTCATAT=|/MULTILINE|/ANYCASE'
+  unknown=$(grep '^/' "$example" | grep -v -E "^($keywords)" || true)
+  if [ -n "$unknown" ]; then
+    echo "the example configuration has lines that begin with no keyword:"
+    echo "$unknown"
+    failed=1
+  fi
+  for feature in '^/ADDLIST=.*[*?]' '^/HEADER=.*M! ' '^/MULTILINE'; do
+    if ! grep -q -e "$feature" "$example"; then
+      echo "the example configuration shows no line like '$feature'"
+      failed=1
+    fi
+  done
 fi
 
 if command -v lintian >/dev/null 2>&1; then

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <initializer_list>
 #include <string>
 
 namespace novrak {
@@ -44,25 +46,78 @@ std::string_view verb(FileUse use) {
   return "";
 }
 
-// Writes "novrak: ", the text and a line feed in one call; errors ignored.
-void write_line(std::string_view text) {
-  if (g_error_fd < 0) return;
-  std::string line(kPrefix);
-  line += text;
-  line += '\n';
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t written = write(g_error_fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
+// The decimal digits of a number, held in place.
+class Digits {
+ public:
+  explicit Digits(int number)
+      : end_(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr) {}
+  operator std::string_view() const { return {digits_, end_}; }
 
-// "error N (TEXT)"
-std::string failure_words(const Failure& failure) {
-  return "error " + std::to_string(failure.number()) + " (" +
-         std::string(failure_text(failure.code())) + ")";
+ private:
+  char digits_[12];
+  const char* end_;
+};
+
+// A diagnostic line built on the stack, so that writing it needs no memory,
+// even once none is left; a line longer than the buffer goes out in parts.
+class LineWriter {
+ public:
+  ~LineWriter() { send(); }
+
+  void put(char c) {
+    if (size_ == sizeof line_) send();
+    line_[size_++] = c;
+  }
+  void put(std::string_view bytes) {
+    for (char c : bytes) put(c);
+  }
+  // A name may hold any byte: its control bytes are written as escapes, so
+  // the diagnostic stays one line and sends nothing to a terminal.
+  void put_escaped(std::string_view bytes) {
+    for (char c : bytes) put_escaped(static_cast<unsigned char>(c));
+  }
+
+ private:
+  void put_escaped(unsigned char c) {
+    constexpr std::string_view kHexDigits = "0123456789abcdef";
+    switch (c) {
+      case '\n':
+        return put("\\n");
+      case '\r':
+        return put("\\r");
+      case '\t':
+        return put("\\t");
+    }
+    if (c >= 32 && c != 127) return put(static_cast<char>(c));
+    put("\\x");
+    put(kHexDigits[c >> 4]);
+    put(kHexDigits[c & 15]);
+  }
+
+  void send() {
+    std::string_view rest(line_, size_);
+    size_ = 0;
+    while (!rest.empty()) {
+      const ssize_t written = write(g_error_fd, rest.data(), rest.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
+  char line_[1024];
+  std::size_t size_ = 0;
+};
+
+// Writes "novrak: ", the pieces and a line feed; errors ignored. Every piece
+// is escaped: the fixed texts hold no control bytes, and the names and
+// lines copied into the pieces may.
+void write_line(std::initializer_list<std::string_view> pieces) {
+  if (g_error_fd < 0) return;
+  LineWriter line;
+  line.put(kPrefix);
+  for (const std::string_view piece : pieces) line.put_escaped(piece);
+  line.put('\n');
 }
 
 }  // namespace
@@ -117,34 +172,35 @@ std::string missing_master_text(std::string_view name, const Failure& failure) {
 }
 
 void diagnose_skipped_list(std::string_view name, const Failure& failure) {
-  write_line(skipped_list_text(name, failure));
+  write_line({skipped_list_text(name, failure)});
 }
 
 void diagnose_unmatched_pattern(std::string_view pattern) {
-  write_line(unmatched_pattern_text(pattern));
+  write_line({unmatched_pattern_text(pattern)});
 }
 
 void diagnose_not_a_keyword(std::string_view configuration, long line_number,
                             std::string_view line) {
-  write_line(configuration_line_text(configuration, line_number, not_a_keyword_text(line)));
+  write_line({configuration_line_text(configuration, line_number, not_a_keyword_text(line))});
 }
 
 void diagnose_missing_configuration(std::string_view name, const Failure& failure) {
-  write_line(missing_configuration_text(name, failure));
-  if (name.starts_with(kOptionMark)) write_line(kHelpHint);
+  write_line({missing_configuration_text(name, failure)});
+  if (name.starts_with(kOptionMark)) write_line({kHelpHint});
 }
 
 void diagnose_missing_master(std::string_view name, const Failure& failure) {
-  write_line(missing_master_text(name, failure));
+  write_line({missing_master_text(name, failure)});
 }
 
 void diagnose_failure(const Failure& failure, FileUse use, std::string_view name) {
-  write_line(failure_words(failure) + " while " + std::string(verb(use)) + " " + std::string(name));
+  write_line({"error ", Digits(failure.number()), " (", failure_text(failure.code()), ") while ",
+              verb(use), " ", name});
 }
 
 void diagnose_unhandled_failure(const Failure& failure) {
   if (g_file_in_hand.empty()) {
-    write_line(failure_words(failure));
+    write_line({"error ", Digits(failure.number()), " (", failure_text(failure.code()), ")"});
   } else {
     diagnose_failure(failure, g_use_in_hand, g_file_in_hand);
   }

@@ -69,6 +69,14 @@ void open_closed_standard_descriptors() {
   }
 }
 
+// A failure before the console is made: the report goes to standard output
+// as it is. Needs no memory.
+int end_before_console(const Failure& failure) {
+  write_standard_output(UnhandledReport(failure).text());
+  diagnose_unhandled_failure(failure);
+  return static_cast<int>(ExitStatus::kFailure);
+}
+
 }  // namespace
 
 int run_program(int argc, const char* const* argv, FileSystem& file_system, Console& console) {
@@ -79,6 +87,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
   try {
     out_of_memory_as_failure([&] {
       bool key_prompt = false;
+      bool broken = false;
       try {
         run_stages(file_system, files, console, parse_command_line(command_tail(argc, argv)));
         set_step_label(step::kDriver);
@@ -86,15 +95,22 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
         if (ending.show_break) console.put_break();
         status = ending.status;
         key_prompt = ending.key_prompt;
+        broken = ending.show_break;
       }
       files.close_all();
       console.flush();
-      if (key_prompt && console.interactive()) console.key_prompt();
+      if (key_prompt && console.interactive()) {
+        console.key_prompt();
+      } else if (broken) {
+        // No prompt follows "*Break*": its line is ended, so that a log's
+        // next line or the shell's prompt does not join it.
+        console.end_line();
+      }
     });
   } catch (const Failure& failure) {
     // A failure no trap takes, a failure inside a handler, or one while the
     // files were closed at the end; running out of memory among them.
-    console.write_raw(unhandled_report(failure));
+    console.write_raw(UnhandledReport(failure).text());
     diagnose_unhandled_failure(failure);
     try {
       files.close_all();
@@ -111,7 +127,12 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
 
 int run_program(int argc, const char* const* argv) {
   open_closed_standard_descriptors();
-  keep_memory_reserve();
+  enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
+  if (!keep_memory_reserve()) {
+    // Raising a failure takes memory that is not there.
+    return end_before_console(
+        Failure(FailureCode::kOutOfMemory, step::kDriver, CodeLocation::of(__FILE__, __LINE__)));
+  }
   try {
     return out_of_memory_as_failure([&] {
       const std::string tail = command_tail(argc, argv);
@@ -120,17 +141,13 @@ int run_program(int argc, const char* const* argv) {
         return static_cast<int>(*checked);
       }
       install_interrupt_handlers();
-      enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
       PosixFileSystem file_system;
       const auto console = Console::open(STDIN_FILENO, STDOUT_FILENO);
       return run_program(argc, argv, file_system, *console);
     });
   } catch (const Failure& failure) {
-    // Memory ran out before the console was made: the report goes to
-    // standard output as it is.
-    write_standard_output(unhandled_report(failure));
-    diagnose_unhandled_failure(failure);
-    return static_cast<int>(ExitStatus::kFailure);
+    // Memory ran out before the console was made.
+    return end_before_console(failure);
   }
 }
 
