@@ -127,6 +127,19 @@ TEST_F(ConfigurationCheck, MissingConfigurationIsTheOnlyProblem) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// A problem copies names and lines as they stand but for their control
+// bytes, so each problem is one line and no escape sequence reaches the
+// terminal.
+TEST_F(ConfigurationCheck, ControlBytesOfAProblemAreEscaped) {
+  put("NOVRAK.CFG", "/ADLIST=\x1b[2J\x7f\xe9\n/ADDLIST=A\x01\tB.LST\n");
+  const ProcessResult result = check({"--check"});
+  EXPECT_EQ(result.output,
+            "NOVRAK.CFG line 1: not a keyword, ignored: /ADLIST=\\x1b[2J\\x7f\xe9\n"
+            "A\\x01\\tB.LST: Bad file name (error 64), skipped\n"
+            "1 list, 2 problems\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
 // Only "--check" as the first word asks for a check.
 TEST_F(ConfigurationCheck, OtherCommandLinesAreRuns) {
   for (const std::vector<std::string>& arguments :

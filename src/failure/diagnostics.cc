@@ -58,6 +58,32 @@ class Digits {
   const char* end_;
 };
 
+constexpr std::size_t kLongestEscape = 4;
+
+// Writes the byte, or its escape when it is a control byte, into `out`;
+// returns how many bytes it wrote.
+std::size_t escape_byte(unsigned char c, char* out) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  const auto put = [out](std::string_view text) {
+    text.copy(out, text.size());
+    return text.size();
+  };
+  switch (c) {
+    case '\n':
+      return put("\\n");
+    case '\r':
+      return put("\\r");
+    case '\t':
+      return put("\\t");
+  }
+  if (c >= 32 && c != 127) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  const char hex[] = {'\\', 'x', kHexDigits[c >> 4], kHexDigits[c & 15]};
+  return put(std::string_view(hex, sizeof hex));
+}
+
 // A diagnostic line built on the stack, so that writing it needs no memory,
 // even once none is left; a line longer than the buffer goes out in parts.
 class LineWriter {
@@ -79,19 +105,8 @@ class LineWriter {
 
  private:
   void put_escaped(unsigned char c) {
-    constexpr std::string_view kHexDigits = "0123456789abcdef";
-    switch (c) {
-      case '\n':
-        return put("\\n");
-      case '\r':
-        return put("\\r");
-      case '\t':
-        return put("\\t");
-    }
-    if (c >= 32 && c != 127) return put(static_cast<char>(c));
-    put("\\x");
-    put(kHexDigits[c >> 4]);
-    put(kHexDigits[c & 15]);
+    char escape[kLongestEscape];
+    put(std::string_view(escape, escape_byte(c, escape)));
   }
 
   void send() {
@@ -121,6 +136,15 @@ void write_line(std::initializer_list<std::string_view> pieces) {
 }
 
 }  // namespace
+
+std::string escape_control_bytes(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  char escape[kLongestEscape];
+  for (const char c : text)
+    escaped.append(escape, escape_byte(static_cast<unsigned char>(c), escape));
+  return escaped;
+}
 
 void enable_diagnostics(int output_fd, int error_fd) {
   const bool wanted = isatty(output_fd) != 1 && !same_open_file(output_fd, error_fd);

@@ -56,6 +56,12 @@ std::string failure_description(const Failure& failure);
 std::string open_failure_text(std::string_view name, const Failure& failure,
                               std::string_view consequence);
 
+// The text with its control bytes written as escapes, as every line here
+// writes them: LF, CR and tab as \n, \r and \t, the other bytes below 32 and
+// 127 as \x and two lower-case hex digits. So a name copied into a line
+// keeps it one line and sends nothing to a terminal.
+std::string escape_control_bytes(std::string_view text);
+
 // As diagnose_failure with the file in hand; "novrak: error N (TEXT)" when
 // none is.
 void diagnose_unhandled_failure(const Failure& failure);

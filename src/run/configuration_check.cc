@@ -53,8 +53,10 @@ class Check {
   }
 
  private:
+  // Names and lines copied into a problem may hold any byte: escaped, each
+  // problem stays one line and sends nothing to a terminal.
   void problem(std::string_view text) {
-    report_.text += text;
+    report_.text += escape_control_bytes(text);
     report_.text += '\n';
     ++report_.problems;
   }
