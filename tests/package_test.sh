@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package with cpack, unpacks it into a temporary root and
 # checks that the program is there stripped, the manual page compressed, the
-# copyright file present and the example configuration as written, that
+# copyright file present and the example configuration as written and passing
+# the program's own --check on a board laid out for it, that
 # lintian (when installed) finds no error, and that the unpacked program does
 # the example board's run.
 # Usage: package_test.sh NOVRAK SOURCE_DIR BUILD_DIR
@@ -88,13 +89,19 @@ if [ ! -f "$example" ] || ! cmp -s "$example" "$source_dir/doc/NOVRAK.CFG"; then
   echo "usr/share/doc/novrak/examples/NOVRAK.CFG is missing from the package or does not hold doc/NOVRAK.CFG"
   failed=1
 else
-  # A misspelt keyword would be passed over in silence: every line of the
-  # example that begins with / begins with a keyword.
-  keywords='/MASTERLIST=|/ADDLIST=|/HEADER=|/OUTFILE=|/SHARE|/DIRSTARTCOL=|/MASTERSTARTPOS=|/OUTCATAT=|/MULTILINE|/ANYCASE'
-  unknown=$(grep '^/' "$example" | grep -v -E "^($keywords)" || true)
-  if [ -n "$unknown" ]; then
-    echo "the example configuration has lines that begin with no keyword:"
-    echo "$unknown"
+  # The example passes the packaged program's own check on a board laid
+  # out as it describes (drive C: is the directory the run starts in).
+  mkdir -p "$work/example/BBS" "$work/example/LISTS" "$work/example/CDROM/UTILS" \
+    "$work/example/INCOMING"
+  cp "$example" "$work/example/NOVRAK.CFG"
+  for list in BBS/UPLOADS.DIR LISTS/NIGHTOWL.LST LISTS/ARCADE.LST CDROM/UTILS/FILES.BBS \
+    INCOMING/WEEK.LST; do
+    printf 'FILE.ZIP  1  A file\r\n' >"$work/example/$list"
+  done
+  report=$(cd "$work/example" && "$novrak" --check NOVRAK.CFG </dev/null 2>&1) || true
+  if [ "$report" != "4 lists, 0 problems" ]; then
+    echo "novrak --check on a board laid out for the example configuration says:"
+    echo "$report"
     failed=1
   fi
   for feature in '^/ADDLIST=.*[*?]' '^/HEADER=.*M! ' '^/MULTILINE'; do
