@@ -82,6 +82,13 @@ class MemoryFileSystem : public novrak::FileSystem {
   std::unique_ptr<novrak::WritableFile> open_for_write(const novrak::ResolvedName&) override {
     std::abort();  // only reading is fuzzed
   }
+  std::optional<novrak::FileIdentity> identify(const novrak::ResolvedName&) override {
+    std::abort();
+  }
+  std::vector<novrak::DirectoryEntry> list_directory(const novrak::ResolvedName&) override {
+    std::abort();
+  }
+  void probe_for_write(const novrak::ResolvedName&) override { std::abort(); }
 
  private:
   std::string_view bytes_;

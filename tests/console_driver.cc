@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (ended.key_prompt && console->interactive()) console->key_prompt();
     status = ended.status;
   } catch (const novrak::Failure& failure) {
-    console->write_raw(novrak::unhandled_report(failure));
+    console->write_raw(novrak::UnhandledReport(failure).text());
     if (console->interactive()) console->key_prompt();
     status = novrak::ExitStatus::kFailure;
   }

@@ -28,6 +28,12 @@ std::string entries(int count) {
   return list;
 }
 
+std::string repeated(std::string_view text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 ProcessOptions file_size_limit(long bytes) {
   ProcessOptions options;
   options.file_size_limit = bytes;
@@ -115,6 +121,39 @@ std::vector<Event> events() {
        "novrak: error 5 (Illegal function call) while reading LONG.LST\n"
        "novrak: error 61 (Disk full) while closing NEWFILES.DIR\n",
        1},
+      {"lines that are no keyword",
+       {{"NOVRAK.CFG",
+         "* /ADLIST=COMMENT.LST\n/ADLIST=A.LST\n/OUTCATAT = 60\n\t/ADLIST=TAB\n"
+         "  /masterlist=X.DIR\n/ADDLIST=A.LST\n/SHARED\n"},
+        {"UPLOADS.DIR", ""},
+        {"A.LST", "A.ZIP\n"}},
+       {"/B", "novrak.cfg"},
+       {},
+       "novrak: NOVRAK.CFG line 2: not a keyword, ignored: /ADLIST=A.LST\n"
+       "novrak: NOVRAK.CFG line 3: not a keyword, ignored: /OUTCATAT = 60\n"
+       "novrak: NOVRAK.CFG line 5: not a keyword, ignored:   /masterlist=X.DIR\n",
+       0},
+      // Control bytes of a name come out escaped, so each diagnostic is one
+      // line and no escape sequence reaches a terminal; backslashes and bytes
+      // from 128 up stay as they are.
+      {"control bytes in a list name",
+       {{"NOVRAK.CFG", "/ADDLIST=C:\\X\x1b[2J\tY\x01\x7f\xe9.LST\n"}, {"UPLOADS.DIR", ""}},
+       {"/B"},
+       {},
+       "novrak: C:\\X\\x1b[2J\\tY\\x01\\x7f\xe9.LST: Bad file name (error 64), skipped\n",
+       2},
+      {"a name whose escapes outgrow one write",
+       {{"NOVRAK.CFG", "/ADDLIST=" + std::string(600, '\x01') + "\n"}, {"UPLOADS.DIR", ""}},
+       {"/B"},
+       {},
+       "novrak: " + repeated("\\x01", 600) + ": Bad file name (error 64), skipped\n",
+       2},
+      {"line feed and tab in a configuration name",
+       {},
+       {"/B", "a\nb\tc.cfg"},
+       {},
+       "novrak: A\\nB\\tC.CFG: Bad file name (error 64), missing configuration file\n",
+       1},
       {"unhandled with no file in hand",
        {{"NOVRAK.CFG", ""}, {"UPLOADS.DIR", ""}},
        {},
@@ -167,6 +206,24 @@ TEST_F(DiagnosticsEvents, NoCopiesWhenStandardErrorIsStandardOutput) {
     EXPECT_EQ(together.output, apart.output);
     EXPECT_EQ(together.exit_status, apart.exit_status);
   }
+}
+
+// Lines that are no keyword change nothing but standard error.
+TEST_F(Diagnostics, LinesThatAreNoKeywordLeaveTheRunAsItWas) {
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("A.LST", "OLD.ZIP\nNEW.ZIP\n");
+  put("NOVRAK.CFG", "/ADDLIST=A.LST\n/OUTCATAT=20\n/HEADER=From A M! A\n");
+  const ProcessResult clean = run({"/B"});
+  const std::optional<std::string> clean_new_files = file("NEWFILES.DIR");
+  put("NOVRAK.CFG",
+      "/ADDLIST=A.LST\n/OUTCATAT=20\n/ADLIST=B.LST\n/HEADER=From A M! A\n /OUTCATAT=30\n");
+  const ProcessResult typos = run({"/B"});
+  EXPECT_EQ(typos.output, clean.output);
+  EXPECT_EQ(file("NEWFILES.DIR"), clean_new_files);
+  EXPECT_EQ(typos.exit_status, 0);
+  EXPECT_EQ(typos.errors,
+            "novrak: NOVRAK.CFG line 3: not a keyword, ignored: /ADLIST=B.LST\n"
+            "novrak: NOVRAK.CFG line 5: not a keyword, ignored:  /OUTCATAT=30\n");
 }
 
 TEST_F(Diagnostics, CleanRunWritesNothing) {

@@ -323,10 +323,10 @@ const std::vector<ListFile>& list_files() {
 }
 
 // Names that never open: missing files and directories, another drive, a
-// wildcard, an empty name.
+// pattern that matches nothing, an empty name.
 const std::vector<std::string>& missing_spellings() {
   static const std::vector<std::string> names = {
-      "nothere.lst", "lists\\gone.lst", "nodir\\x.lst",   "d:\\bbs1.lst", "BBS*.LST", "",
+      "nothere.lst", "lists\\gone.lst", "nodir\\x.lst",   "d:\\bbs1.lst", "NONE*.LST", "",
       "bbs1.lst\t",  "bbs1.lst\\x",     "abcdefghij.txt",
   };
   return names;

@@ -43,6 +43,14 @@ TEST_F(Help, UsageListsTheExitStatuses) {
   EXPECT_EQ(result.output.find("CR LF line ends"), std::string::npos) << result.output;
 }
 
+TEST_F(Help, UsageNamesTheCheck) {
+  const ProcessResult result = run({"--help"});
+  EXPECT_NE(result.output.find("\n       novrak --check [/SHARE] [configuration-file]\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("\n  --check "), std::string::npos) << result.output;
+}
+
 TEST_F(Help, VersionRequest) {
   for (const std::string argument : {"--version", "--VERSION", "-v", "-V"}) {
     SCOPED_TRACE(argument);

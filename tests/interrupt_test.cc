@@ -79,7 +79,7 @@ TEST_F(Interrupt, SignalWhileAListIsReadBreaksTheRunKeepingWhatWasWritten) {
     close(list);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), expected_status);
-    EXPECT_TRUE(file("console.txt")->ends_with("Processing BBS list SLOW.LST 1  2 *Break*"))
+    EXPECT_TRUE(file("console.txt")->ends_with("Processing BBS list SLOW.LST 1  2 *Break*\r\n"))
         << *file("console.txt");
     EXPECT_EQ(file("NEWFILES.DIR"), " SLOW BOARD\r\nA.ZIP\r\nB.ZIP\r\n");
   }
@@ -116,7 +116,7 @@ TEST_F(Interrupt, SignalEndsALineThatNeverEnds) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     kill(pid, signal_number);
     EXPECT_EQ(exit_status_within(pid, std::chrono::seconds(3)), expected_status);
-    EXPECT_TRUE(file("console.txt")->ends_with("Processing BBS list ZERO.LST*Break*"))
+    EXPECT_TRUE(file("console.txt")->ends_with("Processing BBS list ZERO.LST*Break*\r\n"))
         << *file("console.txt");
     EXPECT_EQ(file("NEWFILES.DIR"), "FRESH.ZIP\r\n ZEROS\r\n");
   }

@@ -11,8 +11,6 @@
 namespace novrak::testing {
 namespace {
 
-using OutOfMemory = NovrakRun;
-
 std::string entries(char initial, int count) {
   std::string list;
   for (int i = 0; i < count; ++i) {
@@ -21,19 +19,62 @@ std::string entries(char initial, int count) {
   return list;
 }
 
-// Below some limit the dynamic loader cannot even map the C++ library: the
-// program never starts. Such a run is told by its status 127 and the loader's
-// message, with nothing on standard output, and is not one of NOVRAK's.
+// Below some limit the dynamic loader cannot even map the C++ library or set
+// up the first thread: the program never starts. Such a run is told by its
+// status 127 and the loader's message, with nothing on standard output, and
+// is not one of NOVRAK's.
 bool failed_before_main(const ProcessResult& result) {
   return result.exit_status == 127 && result.output.empty() &&
-         result.errors.find("error while loading shared libraries") != std::string::npos;
+         (result.errors.find("error while loading shared libraries") != std::string::npos ||
+          result.errors.find("cannot allocate TLS data structures") != std::string::npos);
+}
+
+class OutOfMemory : public NovrakRun {
+ protected:
+  void SetUp() override {
+    if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
+    if (const char* valgrind = std::getenv("NOVRAK_TEST_VALGRIND"); valgrind && *valgrind == '1') {
+      GTEST_SKIP() << "valgrind needs more address space than any limit";
+    }
+  }
+
+  ProcessResult run_limited(long limit) const {
+    ProcessOptions options;
+    options.address_space_limit = limit;
+    return run_with({"/B"}, options);
+  }
+};
+
+// Every page of address space from where the loader fails up to where a small
+// run completes: the narrow band in which the start-up reserve itself cannot
+// be had, and the first steps of the run, end with failure 7.
+TEST_F(OutOfMemory, EveryLimitAtStartEndsWithFailure7) {
+  put("NOVRAK.CFG", "/ADDLIST=ONE.LST\n");
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("ONE.LST", "NEW.ZIP\n");
+  constexpr long kPage = 4096;
+  constexpr long kCeiling = 64L << 20;
+  int out_of_memory = 0;
+  long limit = 2L << 20;
+  for (; limit < kCeiling; limit += kPage) {
+    SCOPED_TRACE(limit);
+    std::remove(path("NEWFILES.DIR").c_str());
+    const ProcessResult result = run_limited(limit);
+    if (failed_before_main(result)) continue;
+    if (result.exit_status == 0) {
+      EXPECT_EQ(file("NEWFILES.DIR"), "NEW.ZIP\r\n");
+      break;
+    }
+    ASSERT_EQ(result.exit_status, 1) << result.output << result.errors;
+    // "error 7 (Out of memory)" or "...: Out of memory (error 7), ..."
+    EXPECT_NE(result.errors.find("Out of memory"), std::string::npos) << result.errors;
+    ++out_of_memory;
+  }
+  EXPECT_LT(limit, kCeiling) << "no limit let the run complete";
+  EXPECT_GT(out_of_memory, 0);
 }
 
 TEST_F(OutOfMemory, EveryLimitEndsTheRunCleanly) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit";
-  if (const char* valgrind = std::getenv("NOVRAK_TEST_VALGRIND"); valgrind && *valgrind == '1') {
-    GTEST_SKIP() << "valgrind needs more address space than any limit";
-  }
   // Enough names that the index grows past every limit swept.
   put("NOVRAK.CFG", "/ADDLIST=ONE.LST\n/HEADER=One\n/ADDLIST=TWO.LST\n");
   put("UPLOADS.DIR", entries('M', 20000));
@@ -44,10 +85,7 @@ TEST_F(OutOfMemory, EveryLimitEndsTheRunCleanly) {
   for (long limit = 4L << 20; limit <= 12L << 20; limit += 512L << 10) {
     SCOPED_TRACE(limit);
     std::remove(path("NEWFILES.DIR").c_str());
-    ProcessOptions options;
-    options.working_directory = dir_.path();
-    options.address_space_limit = limit;
-    const ProcessResult result = run_process(NOVRAK_BINARY, {"/B"}, options);
+    const ProcessResult result = run_limited(limit);
     if (failed_before_main(result)) continue;
     EXPECT_LT(result.exit_status, 128) << result.output << result.errors;
     EXPECT_EQ(result.output.find("terminate called"), std::string::npos);

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds the Debian package with cpack, unpacks it into a temporary root and
-# checks that the program is there stripped, the manual page compressed and
-# the copyright file present, that lintian (when installed) finds no error,
-# and that the unpacked program does the example board's run.
+# checks that the program is there stripped, the manual page compressed, the
+# copyright file present and the example configuration as written and passing
+# the program's own --check on a board laid out for it, that
+# lintian (when installed) finds no error, and that the unpacked program does
+# the example board's run.
 # Usage: package_test.sh NOVRAK SOURCE_DIR BUILD_DIR
 set -eu
 source_dir=$2
@@ -80,6 +82,34 @@ elif ! head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/pac
   echo "usr/share/doc/novrak/copyright is not the licence in Debian's copyright format:"
   cat "$copyright"
   failed=1
+fi
+
+example=$root/usr/share/doc/novrak/examples/NOVRAK.CFG
+if [ ! -f "$example" ] || ! cmp -s "$example" "$source_dir/doc/NOVRAK.CFG"; then
+  echo "usr/share/doc/novrak/examples/NOVRAK.CFG is missing from the package or does not hold doc/NOVRAK.CFG"
+  failed=1
+else
+  # The example passes the packaged program's own check on a board laid
+  # out as it describes (drive C: is the directory the run starts in).
+  mkdir -p "$work/example/BBS" "$work/example/LISTS" "$work/example/CDROM/UTILS" \
+    "$work/example/INCOMING"
+  cp "$example" "$work/example/NOVRAK.CFG"
+  for list in BBS/UPLOADS.DIR LISTS/NIGHTOWL.LST LISTS/ARCADE.LST CDROM/UTILS/FILES.BBS \
+    INCOMING/WEEK.LST; do
+    printf 'FILE.ZIP  1  A file\r\n' >"$work/example/$list"
+  done
+  report=$(cd "$work/example" && "$novrak" --check NOVRAK.CFG </dev/null 2>&1) || true
+  if [ "$report" != "4 lists, 0 problems" ]; then
+    echo "novrak --check on a board laid out for the example configuration says:"
+    echo "$report"
+    failed=1
+  fi
+  for feature in '^/ADDLIST=.*[*?]' '^/HEADER=.*M! ' '^/MULTILINE'; do
+    if ! grep -q -e "$feature" "$example"; then
+      echo "the example configuration shows no line like '$feature'"
+      failed=1
+    fi
+  done
 fi
 
 if command -v lintian >/dev/null 2>&1; then

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "novrak_run.h"
@@ -42,6 +43,69 @@ class ScreenRun : public NovrakRun {
   static bool has_row(const std::vector<std::string>& screen, const std::string& row) {
     return std::find(screen.begin(), screen.end(), row) != screen.end();
   }
+
+  // True when the row `first` is followed, within `within` rows, by the row
+  // `then`.
+  static bool has_row_after(const std::vector<std::string>& screen, const std::string& first,
+                            const std::string& then, int within = 1) {
+    for (auto row = std::find(screen.begin(), screen.end(), first); row != screen.end();
+         row = std::find(row + 1, screen.end(), first)) {
+      const auto last = screen.end() - row > within ? row + within + 1 : screen.end();
+      if (std::find(row + 1, last, then) != last) return true;
+    }
+    return false;
+  }
+
+  // An interactive bash in the run's directory, prompt "$ ", as a SysOp uses
+  // job control from.
+  std::string bash_command() const {
+    return "cd '" + dir_.path() + "' && PS1='$ ' exec /bin/bash --norc --noprofile -i";
+  }
+
+  // At the shell's prompt, clears the screen and runs novrak with `arguments`.
+  static void run_from_prompt(TmuxSession& session, const std::string& arguments) {
+    ASSERT_TRUE(session.wait_for_text("$")) << session.dump();
+    session.type("clear; '" NOVRAK_BINARY "' " + arguments);
+    session.press("Enter");
+  }
+
+  // Answers "a" at the question: the run is aborted, and the shell's status
+  // is 0.
+  void expect_abort_answer(TmuxSession& session) const {
+    session.type("a");
+    session.press("Enter");
+    session.type("echo status $?");
+    session.press("Enter");
+    EXPECT_TRUE(session.wait_for_text("status 0")) << session.dump();
+    EXPECT_TRUE(has_row(session.last_screen(), "A to abort, anything else runs? a"))
+        << session.dump();
+    EXPECT_FALSE(file_exists(path("NEWFILES.DIR")));
+  }
+};
+
+// A BBS list that is a FIFO, held open for reading and writing so that the
+// test never blocks on it: the run reads what send() gives and waits for
+// more until close().
+class PipeList {
+ public:
+  explicit PipeList(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) == 0) fd_ = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  }
+  ~PipeList() { close(); }
+  PipeList(const PipeList&) = delete;
+  PipeList& operator=(const PipeList&) = delete;
+
+  bool ready() const { return fd_ >= 0; }
+  bool send(const std::string& line) const {
+    return write(fd_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
 };
 
 TEST_F(ScreenRun, CounterIsRewrittenInPlace) {
@@ -224,6 +288,43 @@ TEST_F(ScreenRun, CtrlCWhileAListIsReadWaitsAtTheKeyPrompt) {
   }
 }
 
+// A signal that ends the run with no key prompt after it (a termination
+// signal, or Ctrl+C with standard input redirected): "*Break*" ends its row,
+// and what the shell writes next starts a row of its own.
+TEST_F(ScreenRun, BreakWithoutKeyPromptEndsItsRow) {
+  const struct {
+    int signal_number;
+    const char* input;
+    int status;
+  } cases[] = {{SIGTERM, "", 143}, {SIGHUP, "", 129}, {SIGINT, "</dev/null", 130}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
+    put("UPLOADS.DIR", "");
+    std::filesystem::remove(path("PIPE.LST"));
+    std::filesystem::remove(path("pid"));
+    ASSERT_EQ(mkfifo(path("PIPE.LST").c_str(), 0600), 0);
+    const int list = open(path("PIPE.LST").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(list, 0);
+    const std::string line = "A.ZIP\r\n";
+    ASSERT_EQ(write(list, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    TmuxSession session("cd '" + dir_.path() +
+                        "' && clear && sh -c 'echo $$ >pid && exec \"$0\" /B' '" NOVRAK_BINARY
+                        "' " +
+                        c.input + "; echo status $?");
+    ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+    kill(std::stoi(file("pid").value_or("0")), c.signal_number);
+    ASSERT_TRUE(session.wait_for_text("status")) << session.dump();
+    const auto& screen = session.last_screen();
+    const auto broken =
+        std::find(screen.begin(), screen.end(), "Processing BBS list PIPE.LST  1 *Break*");
+    ASSERT_NE(broken, screen.end()) << session.dump();
+    ASSERT_NE(broken + 1, screen.end()) << session.dump();
+    EXPECT_EQ(*(broken + 1), "status " + std::to_string(c.status)) << session.dump();
+    close(list);
+  }
+}
+
 // Ctrl+Z and fg from an interactive shell: while the job is stopped the shell
 // has the whole screen (its prompt reaches the last row), and after fg the run
 // goes on from a fresh row below the shell's lines.
@@ -267,6 +368,149 @@ TEST_F(ScreenRun, StoppedAndContinuedFromTheShell) {
   session.press("Enter");
   EXPECT_TRUE(session.wait_for_text("status 0")) << session.dump();
   EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\n");
+}
+
+// Runs from an interactive bash, which gives novrak a job of its own.
+class JobControlRun : public ScreenRun {
+ protected:
+  void SetUp() override {
+    ScreenRun::SetUp();
+    if (IsSkipped()) return;
+    if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
+  }
+
+  // A board with no lists and novrak run from bash, waiting at its question.
+  std::unique_ptr<TmuxSession> question_in_bash() {
+    put("NOVRAK.CFG", "");
+    put("UPLOADS.DIR", "");
+    auto session = std::make_unique<TmuxSession>(bash_command());
+    run_from_prompt(*session, "");
+    EXPECT_TRUE(session->wait_for_text("A to abort, anything else runs?")) << session->dump();
+    return session;
+  }
+};
+
+// Ctrl+Z at the question stops the program as during a run: the shell's
+// prompt shows; after fg the question is asked again with what was typed,
+// and the answer works.
+TEST_F(JobControlRun, CtrlZAtTheQuestionStopsAndFgAsksAgain) {
+  const auto owned = question_in_bash();
+  TmuxSession& session = *owned;
+  session.type("xy");
+  ASSERT_TRUE(session.wait_for_text("A to abort, anything else runs? xy")) << session.dump();
+  session.press("C-z");
+  ASSERT_TRUE(session.wait_for_text("Stopped")) << session.dump();
+  EXPECT_TRUE(session.wait_for(
+      [](const auto& rows) {
+        return has_row_after(rows, "A to abort, anything else runs? xy", "$", 2);
+      },
+      5))
+      << session.dump();
+  session.type("fg");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for([](const auto& rows) {
+    return has_row_after(rows, "$ fg", "A to abort, anything else runs? xy", 2);
+  })) << session.dump();
+  session.press("BSpace", 2);
+  expect_abort_answer(session);
+}
+
+// Keys typed at once after fg, before the program has the terminal again:
+// the reply gets them all, its first key too.
+TEST_F(JobControlRun, KeysTypedAtOnceAfterFgReachTheReply) {
+  const auto owned = question_in_bash();
+  TmuxSession& session = *owned;
+  session.press("C-z");
+  ASSERT_TRUE(session.wait_for_text("Stopped")) << session.dump();
+  session.type("fg");
+  session.press("Enter");
+  expect_abort_answer(session);
+}
+
+// Keys typed at once after fg while the run goes on are the shell's: they
+// reach it whole once the run ends, and the program's cursor query leaves
+// nothing of its answer in them.
+TEST_F(JobControlRun, KeysTypedAtOnceAfterFgReachTheShell) {
+  put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
+  put("UPLOADS.DIR", "");
+  PipeList list(path("PIPE.LST"));
+  ASSERT_TRUE(list.ready());
+  ASSERT_TRUE(list.send("A.ZIP\r\n"));
+  TmuxSession session(bash_command());
+  run_from_prompt(session, "/B");
+  ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+  session.press("C-z");
+  ASSERT_TRUE(session.wait_for_text("Stopped")) << session.dump();
+  session.type("fg");
+  session.press("Enter");
+  session.type("echo typed ahead");
+  // The next line makes the run draw, and ask where the cursor is.
+  ASSERT_TRUE(list.send("B.ZIP\r\n"));
+  ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  2")) << session.dump();
+  list.close();
+  ASSERT_TRUE(session.wait_for_text("# new 2")) << session.dump();
+  session.press("Enter");
+  EXPECT_TRUE(session.wait_for([](const auto& rows) {
+    return has_row_after(rows, "$ echo typed ahead", "typed ahead");
+  })) << session.dump();
+  for (const std::string& row : session.last_screen()) {
+    EXPECT_EQ(row.find("not found"), std::string::npos) << session.dump();
+  }
+  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\n");
+}
+
+// Started by a shell without job control, the run's process group is one
+// that no shell could continue: Ctrl+Z does not stop it there, and the run
+// goes on instead of waiting for ever.
+TEST_F(ScreenRun, CtrlZWithoutJobControlDoesNotStopTheRun) {
+  put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
+  put("UPLOADS.DIR", "");
+  PipeList list(path("PIPE.LST"));
+  ASSERT_TRUE(list.ready());
+  ASSERT_TRUE(list.send("A.ZIP\r\n"));
+  TmuxSession session(command("/B"));
+  ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+  session.press("C-z");
+  ASSERT_TRUE(list.send("B.ZIP\r\n"));
+  list.close();
+  ASSERT_TRUE(session.wait_for_exit(10)) << session.dump();
+  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\n");
+}
+
+// A resize during a run: the scrolling region follows the new height, the
+// run's rows stay in order, and the shell's rows come after them.
+TEST_F(ScreenRun, ResizeDuringARunKeepsTheScreenWhole) {
+  for (const int height : {35, 15}) {
+    SCOPED_TRACE(height);
+    put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
+    put("UPLOADS.DIR", "");
+    std::filesystem::remove(path("PIPE.LST"));
+    PipeList list(path("PIPE.LST"));
+    ASSERT_TRUE(list.ready());
+    ASSERT_TRUE(list.send("A.ZIP\r\n"));
+    TmuxSession session("cd '" + dir_.path() +
+                        "' && clear && seq 30 && '" NOVRAK_BINARY "' /B; echo after the run");
+    ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+    session.resize(80, height);
+    ASSERT_TRUE(session.wait_for([&](const auto& rows) {
+      return static_cast<int>(rows.size()) == height;
+    })) << session.dump();
+    ASSERT_TRUE(list.send("B.ZIP\r\n"));
+    ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  2")) << session.dump();
+    list.close();
+    ASSERT_TRUE(session.wait_for_text("after the run")) << session.dump();
+    const auto& rows = session.last_screen();
+    EXPECT_TRUE(
+        has_row_after(rows, "Adding category code at column. <none>", "Indexing UPLOADS.DIR", 3))
+        << session.dump();
+    EXPECT_TRUE(
+        has_row_after(rows, "Indexing UPLOADS.DIR", "Processing BBS list PIPE.LST  2   # new 2"))
+        << session.dump();
+    EXPECT_TRUE(has_row_after(rows, "Processing BBS list PIPE.LST  2   # new 2", "after the run"))
+        << session.dump();
+    EXPECT_EQ(session.exit_status(), 0);
+  }
 }
 
 }  // namespace

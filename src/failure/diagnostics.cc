@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <initializer_list>
 #include <string>
 
 namespace novrak {
@@ -13,6 +15,9 @@ constexpr std::string_view kPrefix = "novrak: ";
 constexpr std::string_view kSkipped = "skipped";
 constexpr std::string_view kMissingConfiguration = "missing configuration file";
 constexpr std::string_view kMissingMaster = "missing master file list";
+constexpr std::string_view kNoMatch = ": no file matches, ";
+constexpr std::string_view kLine = " line ";
+constexpr std::string_view kNotAKeyword = "not a keyword, ignored: ";
 constexpr std::string_view kHelpHint = "try 'novrak --help'";
 constexpr char kOptionMark = '-';
 
@@ -41,39 +46,105 @@ std::string_view verb(FileUse use) {
   return "";
 }
 
-// Writes "novrak: ", the text and a line feed in one call; errors ignored.
-void write_line(std::string_view text) {
-  if (g_error_fd < 0) return;
-  std::string line(kPrefix);
-  line += text;
-  line += '\n';
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t written = write(g_error_fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(written));
+// The decimal digits of a number, held in place.
+class Digits {
+ public:
+  explicit Digits(int number)
+      : end_(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr) {}
+  operator std::string_view() const { return {digits_, end_}; }
+
+ private:
+  char digits_[12];
+  const char* end_;
+};
+
+constexpr std::size_t kLongestEscape = 4;
+
+// Writes the byte, or its escape when it is a control byte, into `out`;
+// returns how many bytes it wrote.
+std::size_t escape_byte(unsigned char c, char* out) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  const auto put = [out](std::string_view text) {
+    text.copy(out, text.size());
+    return text.size();
+  };
+  switch (c) {
+    case '\n':
+      return put("\\n");
+    case '\r':
+      return put("\\r");
+    case '\t':
+      return put("\\t");
   }
+  if (c >= 32 && c != 127) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  const char hex[] = {'\\', 'x', kHexDigits[c >> 4], kHexDigits[c & 15]};
+  return put(std::string_view(hex, sizeof hex));
 }
 
-// "NAME: TEXT (error N), CONSEQUENCE": a file that could not be opened.
-void write_open_failure(std::string_view name, const Failure& failure,
-                        std::string_view consequence) {
-  std::string text(name);
-  text += ": ";
-  text += failure_text(failure.code());
-  text += " (error " + std::to_string(failure.number()) + "), ";
-  text += consequence;
-  write_line(text);
-}
+// A diagnostic line built on the stack, so that writing it needs no memory,
+// even once none is left; a line longer than the buffer goes out in parts.
+class LineWriter {
+ public:
+  ~LineWriter() { send(); }
 
-// "error N (TEXT)"
-std::string failure_words(const Failure& failure) {
-  return "error " + std::to_string(failure.number()) + " (" +
-         std::string(failure_text(failure.code())) + ")";
+  void put(char c) {
+    if (size_ == sizeof line_) send();
+    line_[size_++] = c;
+  }
+  void put(std::string_view bytes) {
+    for (char c : bytes) put(c);
+  }
+  // A name may hold any byte: its control bytes are written as escapes, so
+  // the diagnostic stays one line and sends nothing to a terminal.
+  void put_escaped(std::string_view bytes) {
+    for (char c : bytes) put_escaped(static_cast<unsigned char>(c));
+  }
+
+ private:
+  void put_escaped(unsigned char c) {
+    char escape[kLongestEscape];
+    put(std::string_view(escape, escape_byte(c, escape)));
+  }
+
+  void send() {
+    std::string_view rest(line_, size_);
+    size_ = 0;
+    while (!rest.empty()) {
+      const ssize_t written = write(g_error_fd, rest.data(), rest.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
+  char line_[1024];
+  std::size_t size_ = 0;
+};
+
+// Writes "novrak: ", the pieces and a line feed; errors ignored. Every piece
+// is escaped: the fixed texts hold no control bytes, and the names and
+// lines copied into the pieces may.
+void write_line(std::initializer_list<std::string_view> pieces) {
+  if (g_error_fd < 0) return;
+  LineWriter line;
+  line.put(kPrefix);
+  for (const std::string_view piece : pieces) line.put_escaped(piece);
+  line.put('\n');
 }
 
 }  // namespace
+
+std::string escape_control_bytes(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  char escape[kLongestEscape];
+  for (const char c : text)
+    escaped.append(escape, escape_byte(static_cast<unsigned char>(c), escape));
+  return escaped;
+}
 
 void enable_diagnostics(int output_fd, int error_fd) {
   const bool wanted = isatty(output_fd) != 1 && !same_open_file(output_fd, error_fd);
@@ -88,26 +159,72 @@ void note_file_in_hand(FileUse use, std::string_view name) {
 
 void clear_file_in_hand() { g_file_in_hand.clear(); }
 
+std::string open_failure_text(std::string_view name, const Failure& failure,
+                              std::string_view consequence) {
+  return std::string(name) + ": " + failure_description(failure) + ", " + std::string(consequence);
+}
+
+std::string skipped_list_text(std::string_view name, const Failure& failure) {
+  return open_failure_text(name, failure, kSkipped);
+}
+
+std::string unmatched_pattern_text(std::string_view pattern) {
+  return std::string(pattern) + std::string(kNoMatch) + std::string(kSkipped);
+}
+
+std::string configuration_line_text(std::string_view configuration, long line_number,
+                                    std::string_view text) {
+  return std::string(configuration) + std::string(kLine) + std::to_string(line_number) + ": " +
+         std::string(text);
+}
+
+std::string not_a_keyword_text(std::string_view line) {
+  return std::string(kNotAKeyword) + std::string(line);
+}
+
+std::string failure_description(const Failure& failure) {
+  return std::string(failure_text(failure.code())) + " (error " + std::to_string(failure.number()) +
+         ")";
+}
+
+std::string missing_configuration_text(std::string_view name, const Failure& failure) {
+  return open_failure_text(name, failure, kMissingConfiguration);
+}
+
+std::string missing_master_text(std::string_view name, const Failure& failure) {
+  return open_failure_text(name, failure, kMissingMaster);
+}
+
 void diagnose_skipped_list(std::string_view name, const Failure& failure) {
-  write_open_failure(name, failure, kSkipped);
+  write_line({skipped_list_text(name, failure)});
+}
+
+void diagnose_unmatched_pattern(std::string_view pattern) {
+  write_line({unmatched_pattern_text(pattern)});
+}
+
+void diagnose_not_a_keyword(std::string_view configuration, long line_number,
+                            std::string_view line) {
+  write_line({configuration_line_text(configuration, line_number, not_a_keyword_text(line))});
 }
 
 void diagnose_missing_configuration(std::string_view name, const Failure& failure) {
-  write_open_failure(name, failure, kMissingConfiguration);
-  if (name.starts_with(kOptionMark)) write_line(kHelpHint);
+  write_line({missing_configuration_text(name, failure)});
+  if (name.starts_with(kOptionMark)) write_line({kHelpHint});
 }
 
 void diagnose_missing_master(std::string_view name, const Failure& failure) {
-  write_open_failure(name, failure, kMissingMaster);
+  write_line({missing_master_text(name, failure)});
 }
 
 void diagnose_failure(const Failure& failure, FileUse use, std::string_view name) {
-  write_line(failure_words(failure) + " while " + std::string(verb(use)) + " " + std::string(name));
+  write_line({"error ", Digits(failure.number()), " (", failure_text(failure.code()), ") while ",
+              verb(use), " ", name});
 }
 
 void diagnose_unhandled_failure(const Failure& failure) {
   if (g_file_in_hand.empty()) {
-    write_line(failure_words(failure));
+    write_line({"error ", Digits(failure.number()), " (", failure_text(failure.code()), ")"});
   } else {
     diagnose_failure(failure, g_use_in_hand, g_file_in_hand);
   }

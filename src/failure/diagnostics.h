@@ -6,6 +6,7 @@
 // otherwise every call here writes nothing.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -26,6 +27,11 @@ void clear_file_in_hand();
 
 // "novrak: NAME: TEXT (error N), skipped"
 void diagnose_skipped_list(std::string_view name, const Failure& failure);
+// "novrak: PATTERN: no file matches, skipped"
+void diagnose_unmatched_pattern(std::string_view pattern);
+// "novrak: CONFIGURATION line N: not a keyword, ignored: LINE"
+void diagnose_not_a_keyword(std::string_view configuration, long line_number,
+                            std::string_view line);
 // "novrak: NAME: TEXT (error N), missing configuration file", followed by
 // "novrak: try 'novrak --help'" when NAME begins with "-" (a mistyped option).
 void diagnose_missing_configuration(std::string_view name, const Failure& failure);
@@ -33,6 +39,29 @@ void diagnose_missing_configuration(std::string_view name, const Failure& failur
 void diagnose_missing_master(std::string_view name, const Failure& failure);
 // "novrak: error N (TEXT) while reading NAME" (or opening, writing, closing).
 void diagnose_failure(const Failure& failure, FileUse use, std::string_view name);
+// The texts of the lines above without "novrak: ", for a report that shows
+// them on standard output.
+std::string skipped_list_text(std::string_view name, const Failure& failure);
+std::string unmatched_pattern_text(std::string_view pattern);
+// "CONFIGURATION line N: TEXT"
+std::string configuration_line_text(std::string_view configuration, long line_number,
+                                    std::string_view text);
+// "not a keyword, ignored: LINE"
+std::string not_a_keyword_text(std::string_view line);
+std::string missing_configuration_text(std::string_view name, const Failure& failure);
+std::string missing_master_text(std::string_view name, const Failure& failure);
+// "TEXT (error N)"
+std::string failure_description(const Failure& failure);
+// "NAME: TEXT (error N), CONSEQUENCE"
+std::string open_failure_text(std::string_view name, const Failure& failure,
+                              std::string_view consequence);
+
+// The text with its control bytes written as escapes, as every line here
+// writes them: LF, CR and tab as \n, \r and \t, the other bytes below 32 and
+// 127 as \x and two lower-case hex digits. So a name copied into a line
+// keeps it one line and sends nothing to a terminal.
+std::string escape_control_bytes(std::string_view text);
+
 // As diagnose_failure with the file in hand; "novrak: error N (TEXT)" when
 // none is.
 void diagnose_unhandled_failure(const Failure& failure);

@@ -40,10 +40,10 @@ TEST(FailureTest, RaiseCarriesCurrentLabel) {
 
 TEST(FailureTest, UnhandledReportLayout) {
   Failure failure(FailureCode::kOverflow, 0, CodeLocation{0x1A2B, 0x00FF});
-  EXPECT_EQ(unhandled_report(failure),
+  EXPECT_EQ(UnhandledReport(failure).text(),
             "\r\nOverflow in line 0 of module NOVRAK   at address 1A2B:00FF\r\n");
   Failure other(static_cast<FailureCode>(200), 40020, CodeLocation{0, 7});
-  EXPECT_EQ(unhandled_report(other),
+  EXPECT_EQ(UnhandledReport(other).text(),
             "\r\nUnprintable error in line 40020 of module NOVRAK   at address 0000:0007\r\n");
 }
 

@@ -1,24 +1,26 @@
 #include "failure/out_of_memory.h"
 
 #include <cstddef>
-#include <memory>
+#include <cstdlib>
 
 namespace novrak {
 namespace {
 
-// Enough for the strings and buffers of a message and the report.
+// Enough for the failure, the strings and buffers of a message and the report.
 constexpr std::size_t kReserveSize = 64 * 1024;
 
-std::unique_ptr<char[]> g_reserve;
+void* g_reserve = nullptr;
 
 }  // namespace
 
-void keep_memory_reserve() {
-  if (!g_reserve) g_reserve.reset(new (std::nothrow) char[kReserveSize]);
+bool keep_memory_reserve() {
+  if (g_reserve == nullptr) g_reserve = std::malloc(kReserveSize);
+  return g_reserve != nullptr;
 }
 
 void raise_out_of_memory() {
-  g_reserve.reset();
+  std::free(g_reserve);
+  g_reserve = nullptr;
   raise_failure(FailureCode::kOutOfMemory);
 }
 

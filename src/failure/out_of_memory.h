@@ -1,6 +1,7 @@
 // Running out of memory is failure 7 (Out of memory), which travels like every
 // other Failure. A small reserve, set aside at start and given back when
-// memory runs out, leaves room for the trap's message or the report.
+// memory runs out, leaves room for the failure itself (raising it takes
+// memory), the trap's message and the report.
 #pragma once
 
 #include <new>
@@ -9,8 +10,10 @@
 
 namespace novrak {
 
-// Sets the reserve aside; without the memory for it the run goes on without.
-void keep_memory_reserve();
+// Sets the reserve aside with plain malloc, so that not getting it throws
+// nothing. Returns false when the memory is not there: then no failure can be
+// raised safely, and the run must end at once without needing memory.
+bool keep_memory_reserve();
 
 // Gives the reserve back and raises failure 7 with the current step label.
 [[noreturn]] void raise_out_of_memory();

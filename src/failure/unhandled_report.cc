@@ -4,18 +4,14 @@
 
 namespace novrak {
 
-std::string unhandled_report(const Failure& failure) {
-  char location[16];
-  std::snprintf(location, sizeof location, "%04X:%04X", failure.location().segment,
-                failure.location().offset);
-  std::string report = "\r\n";
-  report += failure_text(failure.code());
-  report += " in line ";
-  report += std::to_string(failure.label());
-  report += " of module NOVRAK   at address ";
-  report += location;
-  report += "\r\n";
-  return report;
+UnhandledReport::UnhandledReport(const Failure& failure) {
+  const std::string_view text = failure_text(failure.code());
+  const int size = std::snprintf(
+      bytes_, sizeof bytes_, "\r\n%.*s in line %u of module NOVRAK   at address %04X:%04X\r\n",
+      static_cast<int>(text.size()), text.data(), static_cast<unsigned>(failure.label()),
+      static_cast<unsigned>(failure.location().segment),
+      static_cast<unsigned>(failure.location().offset));
+  size_ = static_cast<std::size_t>(size);
 }
 
 }  // namespace novrak

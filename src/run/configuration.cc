@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "run/value_number.h"
 #include "textio/files/text_channel.h"
@@ -9,19 +10,6 @@
 
 namespace novrak {
 namespace {
-
-enum class Keyword {
-  kMasterList,
-  kAddList,
-  kHeader,
-  kOutFile,
-  kShare,
-  kDirStartColumn,
-  kMasterStartPosition,
-  kOutCategoryAt,
-  kMultiline,
-  kAnyCase
-};
 
 struct KeywordSpelling {
   std::string_view text;
@@ -46,13 +34,43 @@ constexpr KeywordSpelling kKeywords[] = {
 // "=OFF"; the line is upper-cased already.
 bool flag_value(std::string_view value) { return value != "=NO" && value != "=OFF"; }
 
+constexpr char kComment = '*';
+constexpr char kKeywordMark = '/';
+
+// The keyword `line` (upper-cased) begins with.
+const KeywordSpelling* find_keyword(std::string_view line) {
+  for (const KeywordSpelling& spelling : kKeywords) {
+    if (line.starts_with(spelling.text)) return &spelling;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+std::optional<Keyword> line_keyword(std::string_view line) {
+  if (line.empty() || line.front() == kComment) return std::nullopt;
+  const KeywordSpelling* spelling = find_keyword(upper_cased(line));
+  if (spelling == nullptr) return std::nullopt;
+  return spelling->keyword;
+}
+
+std::string_view keyword_spelling(Keyword keyword) {
+  for (const KeywordSpelling& spelling : kKeywords) {
+    if (spelling.keyword == keyword) return spelling.text;
+  }
+  return {};
+}
+
+bool looks_like_keyword(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(kBlank);
+  return first != std::string_view::npos && line[first] == kKeywordMark && !line_keyword(line);
+}
+
 void apply_configuration_line(std::string_view raw_line, RunSettings& settings) {
-  if (raw_line.empty() || raw_line.front() == '*') return;
+  if (raw_line.empty() || raw_line.front() == kComment) return;
   const std::string line = upper_cased(raw_line);
-  for (const auto& [text, keyword] : kKeywords) {
-    if (!std::string_view(line).starts_with(text)) continue;
+  if (const KeywordSpelling* spelling = find_keyword(line)) {
+    const auto& [text, keyword] = *spelling;
     const std::string value(trim_value(std::string_view(line).substr(text.size())));
     ListEntry& current = settings.lists.back();
     switch (keyword) {
@@ -88,12 +106,17 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
         settings.any_case = flag_value(value);
         break;
     }
-    return;
   }
 }
 
 void read_configuration(TextReader& file, RunSettings& settings) {
-  while (!file.end_of_file()) apply_configuration_line(file.read_line(), settings);
+  for (long line_number = 1; !file.end_of_file(); ++line_number) {
+    const std::string_view line = file.read_line();
+    if (looks_like_keyword(line)) {
+      diagnose_not_a_keyword(settings.configuration_name, line_number, line);
+    }
+    apply_configuration_line(line, settings);
+  }
 }
 
 }  // namespace novrak

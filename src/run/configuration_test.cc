@@ -73,6 +73,21 @@ TEST(ConfigurationTest, IgnoredLines) {
   EXPECT_EQ(settings.list_count(), 0);
 }
 
+// Of the ignored lines, those that look like a keyword are worth a word.
+TEST(ConfigurationTest, LinesThatLookLikeKeywords) {
+  for (const std::string_view line : {" /MASTERLIST=X.DIR", "   /addlist=A", "/MASTERLIST X.DIR",
+                                      "/OUTCATAT = 60", "/ADLIST=A", "/", "/UNKNOWN=1"}) {
+    SCOPED_TRACE(line);
+    EXPECT_TRUE(looks_like_keyword(line));
+  }
+  for (const std::string_view line :
+       {"", "   ", "* /ADLIST=A", "\t/ADLIST=A", "X/ADDLIST=A", "/addlist=A", "/SHARED",
+        "/share=no", "/HEADER=", " * /X", "/MULTILINE", "/anycase=no"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(looks_like_keyword(line));
+  }
+}
+
 TEST(ConfigurationTest, OrderRules) {
   const RunSettings settings = apply_all({
       "/HEADER=NEVER WRITTEN",

@@ -8,7 +8,9 @@
 #include "failure/run_end.h"
 #include "failure/trap.h"
 #include "run/configuration.h"
+#include "run/list_patterns.h"
 #include "run/run_settings.h"
+#include "run/same_file.h"
 #include "run/summary.h"
 #include "scan/name_index.h"
 #include "scan/scan_pass.h"
@@ -34,8 +36,8 @@ constexpr std::string_view kSkipping = " not found - skipping";
 
 class Run {
  public:
-  Run(TextFiles& files, Console& console, const CommandLine& command_line)
-      : files_(files), console_(console) {
+  Run(FileSystem& file_system, TextFiles& files, Console& console, const CommandLine& command_line)
+      : file_system_(file_system), files_(files), console_(console) {
     settings_.batch = command_line.batch;
     settings_.share = command_line.share;
     settings_.configuration_name = command_line.configuration_name;
@@ -54,6 +56,7 @@ class Run {
     read_configuration(*configuration, settings_);
     configuration->close();
     clear_file_in_hand();
+    expand_list_patterns(file_system_, settings_);
   }
 
   void index_master_list() {
@@ -77,6 +80,7 @@ class Run {
 
   void compare_lists() {
     note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
+    refuse_input_as_new_files(file_system_, settings_);
     new_files_ = &files_.open_output(settings_.new_files_name);
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
@@ -104,7 +108,13 @@ class Run {
           start_column = list.start_column;
           list_file = &files_.open_input(list.path);
         },
-        [&](const Failure& failure) { diagnose_skipped_list(list.path, failure); });
+        [&](const Failure& failure) {
+          if (is_list_pattern(list.path)) {
+            diagnose_unmatched_pattern(list.path);
+          } else {
+            diagnose_skipped_list(list.path, failure);
+          }
+        });
     if (list_file == nullptr) {
       lists_skipped_ = true;
       console_.put_line(kSkipping);
@@ -127,6 +137,7 @@ class Run {
     scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_);
   }
 
+  FileSystem& file_system_;
   TextFiles& files_;
   Console& console_;
   RunSettings settings_;
@@ -138,8 +149,9 @@ class Run {
 
 }  // namespace
 
-void run_stages(TextFiles& files, Console& console, const CommandLine& command_line) {
-  Run run(files, console, command_line);
+void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
+                const CommandLine& command_line) {
+  Run run(file_system, files, console, command_line);
   run.read_configuration_file();
   show_summary(console, run.settings());
   confirm_run(console, run.settings());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "failure/diagnostics.h"
@@ -13,6 +14,7 @@
 #include "failure/trap.h"
 #include "failure/unhandled_report.h"
 #include "run/command_line.h"
+#include "run/configuration_check.h"
 #include "run/driver.h"
 #include "run/usage.h"
 #include "textio/console/console.h"
@@ -45,6 +47,17 @@ bool answer_information_request(std::string_view tail) {
   return false;
 }
 
+// A check writes its report to standard output as it stands, and nothing
+// to standard error; it needs neither the console nor the break handlers.
+std::optional<ExitStatus> answer_check_request(std::string_view tail) {
+  const std::optional<std::string> checked = check_request(tail);
+  if (!checked) return std::nullopt;
+  PosixFileSystem file_system;
+  const CheckReport report = check_configuration(file_system, parse_command_line(*checked));
+  write_standard_output(report.text);
+  return report.problems == 0 ? ExitStatus::kSuccess : ExitStatus::kFailure;
+}
+
 // A closed standard descriptor would be the next file's number, and the
 // console's text would then land in that file: each is opened on /dev/null.
 // Taken in order, the lowest free number open() gives is the closed one.
@@ -54,6 +67,14 @@ void open_closed_standard_descriptors() {
       open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     }
   }
+}
+
+// A failure before the console is made: the report goes to standard output
+// as it is. Needs no memory.
+int end_before_console(const Failure& failure) {
+  write_standard_output(UnhandledReport(failure).text());
+  diagnose_unhandled_failure(failure);
+  return static_cast<int>(ExitStatus::kFailure);
 }
 
 }  // namespace
@@ -66,22 +87,30 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
   try {
     out_of_memory_as_failure([&] {
       bool key_prompt = false;
+      bool broken = false;
       try {
-        run_stages(files, console, parse_command_line(command_tail(argc, argv)));
+        run_stages(file_system, files, console, parse_command_line(command_tail(argc, argv)));
         set_step_label(step::kDriver);
       } catch (const RunEnded& ending) {
         if (ending.show_break) console.put_break();
         status = ending.status;
         key_prompt = ending.key_prompt;
+        broken = ending.show_break;
       }
       files.close_all();
       console.flush();
-      if (key_prompt && console.interactive()) console.key_prompt();
+      if (key_prompt && console.interactive()) {
+        console.key_prompt();
+      } else if (broken) {
+        // No prompt follows "*Break*": its line is ended, so that a log's
+        // next line or the shell's prompt does not join it.
+        console.end_line();
+      }
     });
   } catch (const Failure& failure) {
     // A failure no trap takes, a failure inside a handler, or one while the
     // files were closed at the end; running out of memory among them.
-    console.write_raw(unhandled_report(failure));
+    console.write_raw(UnhandledReport(failure).text());
     diagnose_unhandled_failure(failure);
     try {
       files.close_all();
@@ -98,22 +127,27 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
 
 int run_program(int argc, const char* const* argv) {
   open_closed_standard_descriptors();
-  keep_memory_reserve();
+  enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
+  if (!keep_memory_reserve()) {
+    // Raising a failure takes memory that is not there.
+    return end_before_console(
+        Failure(FailureCode::kOutOfMemory, step::kDriver, CodeLocation::of(__FILE__, __LINE__)));
+  }
   try {
     return out_of_memory_as_failure([&] {
-      if (answer_information_request(command_tail(argc, argv))) return 0;
+      const std::string tail = command_tail(argc, argv);
+      if (answer_information_request(tail)) return 0;
+      if (const std::optional<ExitStatus> checked = answer_check_request(tail)) {
+        return static_cast<int>(*checked);
+      }
       install_interrupt_handlers();
-      enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
       PosixFileSystem file_system;
       const auto console = Console::open(STDIN_FILENO, STDOUT_FILENO);
       return run_program(argc, argv, file_system, *console);
     });
   } catch (const Failure& failure) {
-    // Memory ran out before the console was made: the report goes to
-    // standard output as it is.
-    write_standard_output(unhandled_report(failure));
-    diagnose_unhandled_failure(failure);
-    return static_cast<int>(ExitStatus::kFailure);
+    // Memory ran out before the console was made.
+    return end_before_console(failure);
   }
 }
 

@@ -42,6 +42,18 @@ class FaultInjectingFileSystem : public FileSystem {
     enter(HostOperation::kOpenForWrite);
     return std::make_unique<Writable>(*this, target_.open_for_write(name));
   }
+  std::optional<FileIdentity> identify(const ResolvedName& name) override {
+    enter(HostOperation::kIdentify);
+    return target_.identify(name);
+  }
+  std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) override {
+    enter(HostOperation::kListDirectory);
+    return target_.list_directory(directory);
+  }
+  void probe_for_write(const ResolvedName& name) override {
+    enter(HostOperation::kProbeForWrite);
+    target_.probe_for_write(name);
+  }
 
  private:
   struct Fault {
@@ -108,7 +120,7 @@ class FaultInjectingFileSystem : public FileSystem {
   }
 
   FileSystem& target_;
-  std::array<int, 6> calls_{};
+  std::array<int, static_cast<std::size_t>(HostOperation::kProbeForWrite) + 1> calls_{};
   std::vector<Fault> faults_;
   std::size_t read_limit_ = std::numeric_limits<std::size_t>::max();
   std::optional<std::size_t> space_left_;

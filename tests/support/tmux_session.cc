@@ -81,6 +81,11 @@ void TmuxSession::press(const std::string& key, int times) {
   tmux(arguments);
 }
 
+void TmuxSession::resize(int width, int height) {
+  tmux({"resize-window", "-t", kSessionName, "-x", std::to_string(width), "-y",
+        std::to_string(height)});
+}
+
 void TmuxSession::copy_output_to(const std::string& path) {
   tmux({"pipe-pane", "-t", kSessionName, "cat >> '" + path + "'"});
 }

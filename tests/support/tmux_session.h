@@ -33,6 +33,9 @@ class TmuxSession {
   void type(std::string_view text);
   // Presses keys by tmux name: "Enter", "BSpace", "Left", "C-c", ...
   void press(const std::string& key, int times = 1);
+  // Resizes the window, as a user dragging its edge; its programs get
+  // SIGWINCH.
+  void resize(int width, int height);
   // From now on, appends every byte the window's programs write to the
   // terminal to the file `path` (tmux pipe-pane), escape sequences and all.
   void copy_output_to(const std::string& path);

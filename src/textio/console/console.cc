@@ -166,8 +166,10 @@ class StandardConsole final : public Console {
     if (keyboard_ && terminal_ && !interrupt_requested()) {
       terminal_->discard_typeahead();
       terminal_->raw_mode();
-      // A stop and continue is no key.
+      // A stop and continue, or a resize, is no key; the prompt is drawn
+      // again.
       while (terminal_->read_key().kind == KeyKind::kInterrupted && !interrupt_requested()) {
+        output_->flush();
       }
       terminal_->leave_raw_mode();
     }

@@ -28,9 +28,9 @@ bool holds_control_code(std::string_view characters) {
 Screen::Screen(Terminal& terminal, int width, int height, bool keep_last_row, bool utf8)
     : terminal_(terminal),
       width_(width),
+      keep_last_row_(keep_last_row),
       height_(height),
-      bottom_(keep_last_row && height > 1 ? height - 1 : height),
-      keep_last_row_(keep_last_row && height > 1),
+      bottom_(bottom_for(height)),
       utf8_(utf8),
       cells_(static_cast<std::size_t>(width)) {}
 
@@ -45,7 +45,7 @@ void Screen::start() {
     row_ = bottom_;
     scroll_pending_ = true;
   }
-  if (keep_last_row_) {
+  if (bottom_ < height_) {
     // Setting the region homes the terminal's cursor: put it back.
     Terminal::append_scroll_region(pending_, 1, bottom_);
     region_set_ = true;
@@ -59,6 +59,8 @@ void Screen::start() {
 
 void Screen::restore() {
   if (restored_) return;
+  // The cursor left where the terminal has the run's last row now.
+  if (seen_changes_ != Terminal::change_count()) resume();
   if (!scroll_pending_ && column_ > width_) end_line();
   flush_cells();
   if (region_set_) Terminal::append_full_scroll_region(pending_);
@@ -216,27 +218,51 @@ void Screen::check_clock() {
 }
 
 void Screen::resume() {
+  const bool continued = seen_continues_ != Terminal::continue_count();
   seen_continues_ = Terminal::continue_count();
-  // What was not yet sent was placed for the rows before the stop; the
-  // cursor's row is drawn whole below.
+  seen_changes_ = Terminal::change_count();
+  if (const auto size = terminal_.size()) {
+    height_ = size->height;
+    bottom_ = bottom_for(height_);
+  }
+  // What was not yet sent was placed for the rows before; the cursor's row
+  // is drawn whole below.
   pending_.clear();
   dirty_first_ = width_ + 1;
   dirty_last_ = 0;
+  const std::vector<char> cells = cells_;
   const int column = std::min(column_, width_ + 1);
+  const int old_row = row_;
+  const long scrolls = scroll_count_;
   start();
-  // A cursor on the kept last row scrolls up first; elsewhere a cursor
+  if (!continued) {
+    // A resize leaves the terminal's cursor on the run's row: the row is
+    // emptied and drawn again in place (on the kept last row, emptied, and
+    // drawn a row higher).
+    Terminal::append_move(pending_, start_.row, 1);
+    Terminal::append_erase_row(pending_);
+  }
+  // A cursor on the kept last row scrolls up first; after a stop, a cursor
   // after the shell's text moves to the next row.
   const bool on_kept_row = scroll_pending_;
   touch();
-  if (!on_kept_row && column_ > 1) end_line();
+  if (continued && !on_kept_row && column_ > 1) end_line();
+  cells_ = cells;
   column_ = column;
   dirty_first_ = 1;
   dirty_last_ = std::min(column - 1, width_);
+  for (int last = width_; last > dirty_last_; --last) {
+    if (cells_[last - 1] != ' ' && cells_[last - 1] != '\0') {
+      dirty_last_ = last;
+      break;
+    }
+  }
+  scroll_count_ = scrolls + (old_row - row_);
 }
 
 void Screen::sync() {
   if (restored_) return;
-  if (seen_continues_ != Terminal::continue_count()) resume();
+  if (seen_changes_ != Terminal::change_count()) resume();
   flush_cells();
   const int shown_column = std::min(column_, width_);
   if (!pending_.empty() || row_ != shown_row_ || shown_column != shown_column_) {

@@ -55,8 +55,9 @@ class Screen final : public ConsoleOutput {
 
   int row() const { return row_; }
   int width() const { return width_; }
-  // How often the text area has scrolled; rows drawn earlier are now that
-  // many rows higher.
+  // How many rows up the rows drawn earlier have moved: one for each scroll
+  // of the text area, and as far as the cursor's row moved when the screen
+  // was set up again after a stop or a resize.
   long scroll_count() const { return scroll_count_; }
   // Puts the cursor anywhere in the text area; column W + 1 is wrap-pending.
   void set_cursor(int row, int column);
@@ -73,10 +74,13 @@ class Screen final : public ConsoleOutput {
     if (scroll_pending_) scroll_now();
   }
   void scroll_now();
-  // After the program was stopped and continued: the terminal's region and
-  // cursor are the shell's. Sets the region up again and goes on from a
-  // fresh row at the cursor, drawing the cursor's row there again.
+  // After the program was stopped and continued, or the terminal resized:
+  // the terminal's region and cursor may be the shell's, its height another.
+  // Takes the height and the cursor again and sets the region up for them.
+  // After a stop the run goes on from a fresh row at the cursor; after a
+  // resize alone, on the cursor's row. The cursor's row is drawn there again.
   void resume();
+  int bottom_for(int height) const { return keep_last_row_ && height > 1 ? height - 1 : height; }
   void draw_byte(unsigned char c);
   void put_cells(std::string_view characters) {
     const int first = column_;
@@ -109,9 +113,9 @@ class Screen final : public ConsoleOutput {
 
   Terminal& terminal_;
   const int width_;
-  const int height_;
-  const int bottom_;
   const bool keep_last_row_;
+  int height_;
+  int bottom_;
   const bool utf8_;
 
   int row_ = 1;
@@ -122,6 +126,7 @@ class Screen final : public ConsoleOutput {
   bool region_set_ = false;
   bool restored_ = false;
   long seen_continues_ = Terminal::continue_count();
+  long seen_changes_ = Terminal::change_count();
   TerminalPosition start_{};
 
   // Cells of the cursor's row not yet sent, columns dirty_first_ to

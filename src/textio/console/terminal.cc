@@ -4,10 +4,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
 #include "textio/console/cp437.h"
 #include "textio/text.h"
@@ -21,6 +23,9 @@ constexpr std::string_view kControlSequenceIntroducer = "\x1b[";
 // to arrive after its first byte.
 constexpr int kSequenceTimeoutMs = 50;
 constexpr std::size_t kMaxSequenceLength = 16;
+// How long the end of the run waits for the answer to a cursor query that
+// has not come yet.
+constexpr std::chrono::milliseconds kLateReportWait{500};
 
 void append_number(std::string& out, int value) {
   char digits[12];
@@ -36,6 +41,16 @@ volatile std::sig_atomic_t g_stop_output_fd = -1;
 volatile std::sig_atomic_t g_stop_keyboard_fd = -1;
 termios g_stop_settings{};
 volatile std::sig_atomic_t g_continues = 0;
+volatile std::sig_atomic_t g_resizes = 0;
+
+extern "C" void stop_job(int);
+
+void handle_stop(void (*on_stop)(int)) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = on_stop;
+  sigaction(SIGTSTP, &action, nullptr);
+}
 
 extern "C" void stop_job(int) {
   const int saved_errno = errno;
@@ -44,21 +59,76 @@ extern "C" void stop_job(int) {
         ::write(g_stop_output_fd, kStopSequence.data(), kStopSequence.size());
   }
   if (g_stop_keyboard_fd >= 0) tcsetattr(g_stop_keyboard_fd, TCSANOW, &g_stop_settings);
-  raise(SIGSTOP);
+  // The stop's own default action stops the job, except in a process group
+  // that no shell could continue (an orphaned one), where the system drops
+  // it: there the run goes on at once instead of waiting for ever.
+  handle_stop(SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  handle_stop(stop_job);
+  // Stopped and continued or not, the terminal was given back: the run sets
+  // it up again.
+  g_continues = g_continues + 1;
   errno = saved_errno;
 }
 
 extern "C" void note_continue(int) { g_continues = g_continues + 1; }
 
-// Without SA_RESTART, so that a read blocked at the stop returns and the
-// keyboard's mode is set again before the next one.
-void handle_job_control(void (*on_stop)(int), void (*on_continue)(int)) {
+extern "C" void note_resize(int) { g_resizes = g_resizes + 1; }
+
+// The stop and the continue without SA_RESTART, so that a read blocked at the
+// stop returns and the keyboard's mode is set again before the next one; a
+// resize with it, since it matters only for the next drawing.
+void handle_terminal_signals(void (*on_stop)(int), void (*on_continue)(int),
+                             void (*on_resize)(int)) {
+  handle_stop(on_stop);
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = on_stop;
-  sigaction(SIGTSTP, &action, nullptr);
   action.sa_handler = on_continue;
   sigaction(SIGCONT, &action, nullptr);
+  action.sa_handler = on_resize;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+// How far `bytes` goes as a cursor position report, ESC [ row ; column R.
+struct CursorReport {
+  bool started = false;  // every byte fits the report's form so far
+  bool whole = false;
+  TerminalPosition position;
+};
+
+CursorReport match_cursor_report(std::string_view bytes) {
+  CursorReport match;
+  if (bytes.empty() || bytes[0] != '\x1b') return match;
+  if (bytes.size() == 1) {
+    match.started = true;
+    return match;
+  }
+  if (bytes[1] != '[') return match;
+  std::size_t i = 2;
+  int* numbers[] = {&match.position.row, &match.position.column};
+  for (int* number : numbers) {
+    const std::size_t digits = i;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - digits < 5) {
+      *number = *number * 10 + (bytes[i] - '0');
+      ++i;
+    }
+    if (i == bytes.size()) {
+      match.started = true;
+      return match;
+    }
+    const char end = number == numbers[0] ? ';' : 'R';
+    if (i == digits || bytes[i] != end) return match;
+    ++i;
+  }
+  match.started = true;
+  match.whole = i == bytes.size();
+  return match;
 }
 
 bool contains_utf8(std::string_view value) {
@@ -76,7 +146,10 @@ Terminal::Terminal(int output_fd, int keyboard_fd)
     g_stop_settings = saved_settings_;
     g_stop_keyboard_fd = keyboard_fd_;
     g_stop_output_fd = output_fd_;
-    handle_job_control(stop_job, note_continue);
+    handle_terminal_signals(stop_job, note_continue, note_resize);
+    if ((saved_settings_.c_lflag & ISIG) != 0 && saved_settings_.c_cc[VSUSP] != _POSIX_VDISABLE) {
+      suspend_key_ = static_cast<unsigned char>(saved_settings_.c_cc[VSUSP]);
+    }
   }
 }
 
@@ -115,44 +188,68 @@ std::optional<TerminalPosition> Terminal::cursor_position(std::chrono::milliseco
   follow_continue();
   const Mode previous = mode_;
   set_mode(Mode::kRaw);
-  write(kCursorPositionRequest);
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  std::string reply;
   std::optional<TerminalPosition> position;
-  while (!position) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    const int byte = read_byte(static_cast<int>(left.count()));
-    if (byte == kNoByte || byte == kEnd) break;
-    if (byte == kSignal) continue;
-    reply += static_cast<char>(byte);
-    // The answer is ESC [ row ; column R; anything before it was typed.
-    const std::size_t start = reply.rfind('\x1b');
-    if (start == std::string::npos) {
-      typed_ahead_ += reply;
-      reply.clear();
-      continue;
-    }
-    typed_ahead_ += reply.substr(0, start);
-    reply.erase(0, start);
-    if (byte != 'R') continue;
-    TerminalPosition found;
-    const char* first = reply.data() + 2;
-    const char* last = reply.data() + reply.size() - 1;
-    auto row = std::from_chars(first, last, found.row);
-    if (reply.size() > 2 && reply[1] == '[' && row.ec == std::errc() && row.ptr < last &&
-        *row.ptr == ';') {
-      auto column = std::from_chars(row.ptr + 1, last, found.column);
-      if (column.ec == std::errc() && column.ptr == last) position = found;
-    }
-    if (!position) {
-      typed_ahead_ += reply;
-      reply.clear();
-    }
+  // The report would come after the keys typed before it. With no reply
+  // being read, those keys are not the program's: the position is not asked,
+  // and they stay in the terminal for whoever reads next.
+  if (previous == Mode::kRaw || !keys_waiting()) {
+    write(kCursorPositionRequest);
+    ++reports_pending_;
+    position = read_cursor_report(timeout);
   }
   set_mode(previous);
+  if (previous != Mode::kRaw) give_back_typeahead();
   return position;
+}
+
+std::optional<TerminalPosition> Terminal::read_cursor_report(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string report;
+  std::optional<TerminalPosition> position;
+  while (reports_pending_ > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    // A report that has begun is read to its end.
+    const int wait = report.empty() ? static_cast<int>(left.count())
+                                    : std::max(static_cast<int>(left.count()), kSequenceTimeoutMs);
+    if (wait <= 0) break;
+    const int byte = read_device_byte(wait);
+    if (byte == kSignal) continue;
+    if (byte < 0) break;
+    // Whatever cannot be part of a report was typed.
+    if (byte == '\x1b') {
+      typed_ahead_ += report;
+      report.clear();
+    } else if (report.empty()) {
+      typed_ahead_ += static_cast<char>(byte);
+      continue;
+    }
+    report += static_cast<char>(byte);
+    const CursorReport match = match_cursor_report(report);
+    if (match.whole) {
+      --reports_pending_;
+      position = match.position;
+      report.clear();
+    } else if (!match.started) {
+      typed_ahead_ += report;
+      report.clear();
+    }
+  }
+  typed_ahead_ += report;
+  // The last report answers the last query.
+  return reports_pending_ == 0 ? position : std::nullopt;
+}
+
+bool Terminal::keys_waiting() const {
+  int count = 0;
+  return !typed_ahead_.empty() || (ioctl(keyboard_fd_, FIONREAD, &count) == 0 && count > 0);
+}
+
+void Terminal::give_back_typeahead() {
+  for (const char c : typed_ahead_) {
+    if (ioctl(keyboard_fd_, TIOCSTI, &c) != 0) break;
+  }
+  typed_ahead_.clear();
 }
 
 void Terminal::set_mode(Mode mode) {
@@ -182,6 +279,8 @@ void Terminal::follow_continue() {
 
 long Terminal::continue_count() { return g_continues; }
 
+long Terminal::change_count() { return g_continues + g_resizes; }
+
 void Terminal::quiet_mode() {
   run_mode_ = Mode::kQuiet;
   set_mode(Mode::kQuiet);
@@ -198,6 +297,10 @@ int Terminal::read_byte(int timeout_ms) {
     typed_ahead_.erase(0, 1);
     return byte;
   }
+  return read_device_byte(timeout_ms);
+}
+
+int Terminal::read_device_byte(int timeout_ms) {
   if (keyboard_fd_ < 0) return kEnd;
   if (timeout_ms >= 0) {
     pollfd ready{keyboard_fd_, POLLIN, 0};
@@ -213,74 +316,92 @@ int Terminal::read_byte(int timeout_ms) {
 }
 
 Key Terminal::read_key() {
+  for (;;) {
+    if (const auto key = read_one_key()) return *key;
+  }
+}
+
+std::optional<Key> Terminal::read_one_key() {
   const int byte = read_byte(-1);
+  if (suspend_key_ && byte == *suspend_key_ && g_stop_keyboard_fd == keyboard_fd_) {
+    // Raw mode takes the suspend key from the terminal: the program stops
+    // itself, as the terminal would have stopped it.
+    raise(SIGTSTP);
+    return Key{KeyKind::kInterrupted};
+  }
   switch (byte) {
     case kSignal:
-      return {KeyKind::kInterrupted};
+      return Key{KeyKind::kInterrupted};
     case kEnd:
     case kNoByte:
-      return {KeyKind::kEndOfInput};
+      return Key{KeyKind::kEndOfInput};
     case 1:
-      return {KeyKind::kHome};
+      return Key{KeyKind::kHome};
     case 2:
-      return {KeyKind::kLeft};
+      return Key{KeyKind::kLeft};
     case 3:
-      return {KeyKind::kBreak};
+      return Key{KeyKind::kBreak};
     case 4:
-      return {KeyKind::kDelete};
+      return Key{KeyKind::kDelete};
     case 5:
-      return {KeyKind::kEnd};
+      return Key{KeyKind::kEnd};
     case 6:
-      return {KeyKind::kRight};
+      return Key{KeyKind::kRight};
     case 8:
     case 127:
-      return {KeyKind::kBackspace};
+      return Key{KeyKind::kBackspace};
     case 10:
     case 13:
-      return {KeyKind::kEnter};
+      return Key{KeyKind::kEnter};
     case 27:
       return read_escape_sequence();
     default:
       break;
   }
-  if (byte >= 32 && byte < 127) return {KeyKind::kCharacter, static_cast<char>(byte)};
+  if (byte >= 32 && byte < 127) return Key{KeyKind::kCharacter, static_cast<char>(byte)};
   if (byte >= 128)
     return utf8_ ? read_utf8_character(byte) : Key{KeyKind::kCharacter, static_cast<char>(byte)};
-  return {KeyKind::kUnknown};
+  return Key{KeyKind::kUnknown};
 }
 
-Key Terminal::read_escape_sequence() {
+std::optional<Key> Terminal::read_escape_sequence() {
   const int introducer = read_byte(kSequenceTimeoutMs);
-  if (introducer != '[' && introducer != 'O') return {KeyKind::kUnknown};
+  if (introducer != '[' && introducer != 'O') return Key{KeyKind::kUnknown};
   std::string parameters;
   int final_byte = kNoByte;
   while (parameters.size() < kMaxSequenceLength) {
     const int byte = read_byte(kSequenceTimeoutMs);
-    if (byte < 0) return {KeyKind::kUnknown};
+    if (byte < 0) return Key{KeyKind::kUnknown};
     if (byte >= 0x40 && byte <= 0x7E) {
       final_byte = byte;
       break;
     }
     parameters += static_cast<char>(byte);
   }
+  if (final_byte == 'R' && reports_pending_ > 0 && introducer == '[' &&
+      match_cursor_report("\x1b[" + parameters + "R").whole) {
+    // The late answer to a cursor query: no key.
+    --reports_pending_;
+    return std::nullopt;
+  }
   switch (final_byte) {
     case 'C':
-      return {KeyKind::kRight};
+      return Key{KeyKind::kRight};
     case 'D':
-      return {KeyKind::kLeft};
+      return Key{KeyKind::kLeft};
     case 'H':
-      return {KeyKind::kHome};
+      return Key{KeyKind::kHome};
     case 'F':
-      return {KeyKind::kEnd};
+      return Key{KeyKind::kEnd};
     case '~':
-      if (parameters == "1" || parameters == "7") return {KeyKind::kHome};
-      if (parameters == "4" || parameters == "8") return {KeyKind::kEnd};
-      if (parameters == "3") return {KeyKind::kDelete};
+      if (parameters == "1" || parameters == "7") return Key{KeyKind::kHome};
+      if (parameters == "4" || parameters == "8") return Key{KeyKind::kEnd};
+      if (parameters == "3") return Key{KeyKind::kDelete};
       break;
     default:
       break;
   }
-  return {KeyKind::kUnknown};
+  return Key{KeyKind::kUnknown};
 }
 
 Key Terminal::read_utf8_character(int lead) {
@@ -315,8 +436,15 @@ void Terminal::discard_typeahead() {
 }
 
 void Terminal::restore() {
+  if (saved_ && (reports_pending_ > 0 || !typed_ahead_.empty())) {
+    // A report still to come is read to its end, and the keys read with it
+    // go back to the terminal, for the shell.
+    set_mode(Mode::kRaw);
+    read_cursor_report(kLateReportWait);
+    give_back_typeahead();
+  }
   if (saved_ && g_stop_keyboard_fd == keyboard_fd_) {
-    handle_job_control(SIG_DFL, SIG_DFL);
+    handle_terminal_signals(SIG_DFL, SIG_DFL, SIG_DFL);
     g_stop_keyboard_fd = -1;
     g_stop_output_fd = -1;
   }

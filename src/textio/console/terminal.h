@@ -1,10 +1,13 @@
 // The terminal the console draws on and reads keys from: the one place that
 // knows escape sequences and termios. The keyboard's settings are saved when
 // the Terminal is made and put back by restore(), which is idempotent.
-// Ctrl+Z (SIGTSTP) puts the terminal back as found (settings and scrolling
-// region, the cursor where it stands) and stops the program; once it is
-// continued, the Terminal sets its mode again before its next read, and
-// continue_count() tells the screen to set itself up again.
+// Ctrl+Z (SIGTSTP, or the suspend key read in raw mode) puts the terminal
+// back as found (settings and scrolling region, the cursor where it stands)
+// and stops the program; once it is continued, the Terminal sets its mode
+// again before its next read, and change_count() tells the screen to set
+// itself up again, as it does after a resize (SIGWINCH). Keys typed while
+// the answer to a cursor query is read are kept for the reply being read,
+// or given back to the terminal when none is.
 #pragma once
 
 #include <termios.h>
@@ -63,7 +66,10 @@ class Terminal {
   void write(std::string_view bytes) const;
 
   // Asks the terminal where its cursor is; nothing when it does not answer
-  // within `timeout`. Keys typed meanwhile are kept for read_key().
+  // within `timeout`, or when keys typed ahead wait outside a reply (they
+  // would come before the answer). Keys typed meanwhile are kept for
+  // read_key() in raw mode, else given back. An answer that comes late is
+  // read to its end by a later read_key() or by restore().
   std::optional<TerminalPosition> cursor_position(std::chrono::milliseconds timeout);
 
   // Keyboard modes. Quiet: typed keys are not echoed while the program
@@ -73,14 +79,23 @@ class Terminal {
   // Back to the mode the run uses between replies (quiet, or as found).
   void leave_raw_mode();
 
-  // Waits for one key; escape sequences of the editing keys are decoded.
+  // Waits for one key; escape sequences of the editing keys are decoded. The
+  // suspend key stops the program (see above) and reads as kInterrupted.
   Key read_key();
   void discard_typeahead();
 
+  // Puts the keyboard's settings back, after reading to its end an answer
+  // to a cursor query still to come; keys read ahead go back to the terminal.
   void restore();
+
+  // The terminal's size now; nothing without a terminal.
+  std::optional<TerminalSize> size() const { return size_of(output_fd_); }
 
   // How often the program has been continued after a stop.
   static long continue_count();
+  // How often the terminal may have changed under the program: continued
+  // after a stop, or resized.
+  static long change_count();
 
   static void append_move(std::string& out, int row, int column);
   static void append_scroll_region(std::string& out, int top, int bottom);
@@ -95,12 +110,22 @@ class Terminal {
   static constexpr int kNoByte = -1;
   static constexpr int kSignal = -2;
   static constexpr int kEnd = -3;
+  // A key typed ahead first, else a byte from the keyboard.
   int read_byte(int timeout_ms);
+  int read_device_byte(int timeout_ms);
   void set_mode(Mode mode);
   // After a stop the keyboard is as found: the run's mode is set again.
   void follow_continue();
-  Key read_escape_sequence();
+  // Nothing for the late answer to a cursor query, which is no key.
+  std::optional<Key> read_one_key();
+  std::optional<Key> read_escape_sequence();
   Key read_utf8_character(int lead);
+  // Reads the keyboard until the answer to the pending cursor query is whole
+  // or `timeout` passes; other bytes are typed keys, kept in order.
+  std::optional<TerminalPosition> read_cursor_report(std::chrono::milliseconds timeout);
+  bool keys_waiting() const;
+  // Puts the kept keys back into the terminal's input, as if typed again.
+  void give_back_typeahead();
 
   int output_fd_;
   int keyboard_fd_;
@@ -110,6 +135,8 @@ class Terminal {
   Mode run_mode_ = Mode::kAsFound;
   bool utf8_;
   std::string typed_ahead_;
+  int reports_pending_ = 0;                   // cursor queries not answered yet
+  std::optional<unsigned char> suspend_key_;  // Ctrl+Z, as the terminal had it
   long seen_continues_ = 0;
 };
 

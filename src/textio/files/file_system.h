@@ -1,18 +1,49 @@
 // The host's file services as the text-file layer uses them: opening a file
 // named by a resolved name for reading or for writing, and reading, writing,
-// cutting and closing it. Every refusal raises a Failure with its file failure
-// number; nothing returns an error.
+// cutting and closing it; telling which host file a name reaches, listing a
+// directory, and trying whether a name could be opened for writing. Every
+// refusal raises a Failure with its file failure number; nothing returns an
+// error.
 #pragma once
 
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "textio/files/name_resolution.h"
 
 namespace novrak {
 
 // The host calls, named so that failures can be sorted and injected per call.
-enum class HostOperation { kOpenForRead, kOpenForWrite, kRead, kWrite, kTruncate, kClose };
+enum class HostOperation {
+  kOpenForRead,
+  kOpenForWrite,
+  kRead,
+  kWrite,
+  kTruncate,
+  kClose,
+  kIdentify,
+  kListDirectory,
+  kProbeForWrite
+};
+
+// A host file as the host knows it: equal for every name, link or hard link
+// that reaches the same file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+// One entry of a directory, by its host name.
+struct DirectoryEntry {
+  std::string name;
+  bool directory = false;  // following links
+};
 
 class ReadableFile {
  public:
@@ -48,6 +79,19 @@ class FileSystem {
   // Opens a file for writing, creating it empty if it does not exist. Its
   // old content stays until it is truncated.
   virtual std::unique_ptr<WritableFile> open_for_write(const ResolvedName& name) = 0;
+
+  // The host file `name` reaches, following links; none when nothing can be
+  // found there. Never fails.
+  virtual std::optional<FileIdentity> identify(const ResolvedName& name) = 0;
+  // The entries of the directory `directory` reaches, following links, in
+  // no particular order, without "." and ".." and without entries that reach
+  // nothing (a dangling link). None when there is no such directory (another
+  // drive among them); other refusals raise as opening for reading does.
+  virtual std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) = 0;
+  // Raises the failure open_for_write would meet for a missing directory, a
+  // link or a directory on the way, a file or directory that may not be
+  // written; creates, opens and changes nothing.
+  virtual void probe_for_write(const ResolvedName& name) = 0;
 };
 
 }  // namespace novrak

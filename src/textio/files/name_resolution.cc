@@ -26,8 +26,10 @@ bool names_device(std::string_view name) {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
+bool is_wildcard(char c) { return c == '*' || c == '?'; }
+
 bool is_refused(char c) {
-  return static_cast<unsigned char>(c) < 32 || c == '*' || c == '?' ||
+  return static_cast<unsigned char>(c) < 32 ||
          (c != '\0' && std::strchr("\"+,:;<=>[]|", c) != nullptr);
 }
 
@@ -35,10 +37,12 @@ bool is_refused(char c) {
 // every component so that ".." can take back the component before it.
 class Resolver {
  public:
-  explicit Resolver(ResolvedName& result) : result_(result) { begin_component(); }
+  Resolver(ResolvedName& result, bool pattern) : result_(result), pattern_(pattern) {
+    begin_component();
+  }
 
   void take(char c) {
-    if (is_refused(c)) raise_failure(FailureCode::kBadFileName);
+    if (is_refused(c) || (is_wildcard(c) && !pattern_)) raise_failure(FailureCode::kBadFileName);
     if (is_separator(c)) {
       end_component(c);
       begin_component();
@@ -122,7 +126,7 @@ class Resolver {
   void push_component() {
     std::string host(strip_trailing(base_, kBlank));
     const std::string_view extension = strip_trailing(extension_, kBlank);
-    if (!extension.empty()) {
+    if (!extension.empty() || (pattern_ && in_extension_)) {
       host += '.';
       host += extension;
     }
@@ -131,6 +135,7 @@ class Resolver {
   }
 
   ResolvedName& result_;
+  const bool pattern_;
   std::vector<std::size_t> starts_;
   std::size_t start_ = 0;
   std::string base_;
@@ -140,9 +145,7 @@ class Resolver {
   bool empty_ = true;
 };
 
-}  // namespace
-
-ResolvedName resolve_name(std::string_view name) {
+ResolvedName resolve(std::string_view name, bool pattern) {
   if (name.empty()) raise_failure(FailureCode::kBadFileNameOrNumber);
   if (names_device(name)) raise_failure(FailureCode::kDeviceUnavailable);
 
@@ -163,10 +166,25 @@ ResolvedName resolve_name(std::string_view name) {
     rest.remove_prefix(1);
   }
 
-  Resolver resolver(result);
+  Resolver resolver(result, pattern);
   for (char c : rest) resolver.take(upper_case(c));
   resolver.finish();
   return result;
+}
+
+}  // namespace
+
+ResolvedName resolve_name(std::string_view name) { return resolve(name, false); }
+
+ResolvedName resolve_pattern(std::string_view pattern) { return resolve(pattern, true); }
+
+bool is_dos_name(std::string_view host_name) {
+  try {
+    const ResolvedName resolved = resolve_name(host_name);
+    return resolved.components.size() == 1 && resolved.components.front() == upper_cased(host_name);
+  } catch (const Failure&) {
+    return false;
+  }
 }
 
 }  // namespace novrak

@@ -35,4 +35,16 @@ struct ResolvedName {
 // or a resolved name over 128 characters.
 ResolvedName resolve_name(std::string_view name);
 
+// Resolves a list pattern like a name, with '*' and '?' taken as characters
+// of a base name or an extension. A component whose full stop has nothing
+// after it keeps the full stop ("*." stays "*."), which names without an
+// extension are matched by. Raises as resolve_name, but never for a wildcard.
+ResolvedName resolve_pattern(std::string_view pattern);
+
+// True when the directory entry `host_name` is exactly what the last
+// component of some name resolves to, without regard to case: at most 8 + 3
+// characters a resolved name allows, no blank padding either part, and
+// neither "." nor "..".
+bool is_dos_name(std::string_view host_name);
+
 }  // namespace novrak

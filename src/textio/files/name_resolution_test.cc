@@ -132,5 +132,54 @@ TEST(NameResolutionTest, OtherDriveFromItsRootIsLeftToTheHost) {
   EXPECT_EQ(resolved.drive, 'D');
 }
 
+// Patterns take the 8 + 3 rules of names, wildcards counting as characters;
+// an empty extension after a full stop is kept, as it matches differently.
+TEST(NameResolutionTest, Patterns) {
+  const struct {
+    std::string pattern;
+    std::vector<std::string> components;
+  } cases[] = {
+      {"c:\\cdrom\\*\\files.bbs", {"CDROM", "*", "FILES.BBS"}},
+      {"LISTS/*.LST", {"LISTS", "*.LST"}},
+      {"*.*", {"*.*"}},
+      {"*.", {"*."}},
+      {"LIST.", {"LIST."}},
+      {"LIST", {"LIST"}},
+      {"A?C.*  ", {"A?C.*"}},
+      {"ABCDEFGH*", {"ABCDEFGH.*"}},
+      {"LONGNAMES*", {"LONGNAME.S*"}},
+      {"*.TEXT*", {"*.TEX"}},
+      {"A\\..\\*.DIR", {"*.DIR"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(resolve_pattern(c.pattern).components, c.components);
+  }
+  const struct {
+    std::string pattern;
+    int failure;
+  } rejected[] = {
+      {"LONGNAME*.LST", 64}, {"*.A.B", 64}, {"A+*", 64}, {".*", 64}, {"D:*", 68}, {"", 52},
+  };
+  for (const auto& c : rejected) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(failure_number([&] { resolve_pattern(c.pattern); }), c.failure);
+  }
+}
+
+TEST(NameResolutionTest, DosNames) {
+  for (const std::string name :
+       {"FILES.BBS", "files.bbs", "ABCDEFGH.IJK", "README", "A B", "\xe4.~!", "A-B.LST"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(is_dos_name(name));
+  }
+  for (const std::string name :
+       {"LongFileName.txt", "page.html", "ABCDEFGHI", "A.", "A ", "A .X", ".", "..", ".hidden",
+        "A*B", "A+B", "C:X", "A\\B", "COM1:", "A.B.C", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(is_dos_name(name));
+  }
+}
+
 }  // namespace
 }  // namespace novrak

@@ -206,6 +206,33 @@ void require_current_drive(const ResolvedName& name) {
   if (name.drive != kCurrentDrive) raise_failure(FailureCode::kDeviceUnavailable);
 }
 
+// Walks from the root one directory at a time, each opened without following
+// a link, up to the directory that holds the last component of `name`; the
+// file is then opened in it the same way: no link on the path is followed,
+// and none can be swapped in between a check and the open. Returns the host
+// name of the last component.
+std::string walk_to_parent(const std::string& root, const ResolvedName& name,
+                           OpenDirectory& directory, HostOperation operation) {
+  require_current_drive(name);
+  // The current directory as a root takes no descriptor of its own, so that
+  // the new-files list needs no more descriptors than any other file.
+  directory.replace(root == "." ? AT_FDCWD
+                                : open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.fd() < 0 && directory.fd() != AT_FDCWD) raise_host_error(errno, operation);
+  const std::size_t count = name.components.size();
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    const std::string& component = name.components[i];
+    if (component.empty()) continue;
+    const int next = open_beneath(directory.fd(), match_entry(directory.fd(), component),
+                                  O_RDONLY | O_DIRECTORY);
+    if (next < 0) raise_host_error(errno, operation);
+    directory.replace(next);
+  }
+  // A name ending in a separator names a directory.
+  if (count == 0 || name.components.back().empty()) raise_host_error(EISDIR, operation);
+  return match_entry(directory.fd(), name.components.back());
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(std::string root) : root_(std::move(root)) {}
@@ -227,32 +254,13 @@ std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName&
   return std::make_unique<PosixReadableFile>(fd, !S_ISREG(mode));
 }
 
-// Walks from the root one directory at a time, each opened without following
-// a link, and opens the file in the last one the same way: no link on the
-// path is followed, and none can be swapped in between a check and the open.
 // A new file is never waited for by a pipe's reader; the descriptor is made
 // blocking once it is open.
 std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName& name) {
-  require_current_drive(name);
   constexpr HostOperation kOperation = HostOperation::kOpenForWrite;
-  // The current directory as a root takes no descriptor of its own, so that
-  // the new-files list needs no more descriptors than any other file.
-  OpenDirectory directory(root_ == "." ? AT_FDCWD
-                                       : open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.fd() < 0 && directory.fd() != AT_FDCWD) raise_host_error(errno, kOperation);
-  const std::size_t count = name.components.size();
-  for (std::size_t i = 0; i + 1 < count; ++i) {
-    const std::string& component = name.components[i];
-    if (component.empty()) continue;
-    const int next = open_beneath(directory.fd(), match_entry(directory.fd(), component),
-                                  O_RDONLY | O_DIRECTORY);
-    if (next < 0) raise_host_error(errno, kOperation);
-    directory.replace(next);
-  }
-  // A name ending in a separator names a directory.
-  if (count == 0 || name.components.back().empty()) raise_host_error(EISDIR, kOperation);
-  const int fd = open_beneath(directory.fd(), match_entry(directory.fd(), name.components.back()),
-                              O_WRONLY | O_CREAT | O_NONBLOCK);
+  OpenDirectory directory(AT_FDCWD);
+  const std::string file_name = walk_to_parent(root_, name, directory, kOperation);
+  const int fd = open_beneath(directory.fd(), file_name, O_WRONLY | O_CREAT | O_NONBLOCK);
   if (fd < 0) raise_host_error(errno, kOperation);
   const int status_flags = fcntl(fd, F_GETFL);
   if (status_flags < 0 || fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) < 0) {
@@ -262,6 +270,66 @@ std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName
   }
   const mode_t mode = file_mode(fd, kOperation);
   return std::make_unique<PosixWritableFile>(fd, S_ISREG(mode));
+}
+
+// Failures are sorted as those of opening for writing.
+void PosixFileSystem::probe_for_write(const ResolvedName& name) {
+  constexpr HostOperation kOperation = HostOperation::kOpenForWrite;
+  OpenDirectory directory(AT_FDCWD);
+  const std::string file_name = walk_to_parent(root_, name, directory, kOperation);
+  struct stat status {};
+  if (fstatat(directory.fd(), file_name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) raise_host_error(errno, kOperation);
+    // A new file needs a directory that may be written.
+    if (faccessat(directory.fd(), ".", W_OK, AT_EACCESS) != 0) raise_host_error(errno, kOperation);
+    return;
+  }
+  if (S_ISLNK(status.st_mode)) raise_host_error(ELOOP, kOperation);
+  if (S_ISDIR(status.st_mode)) raise_host_error(EISDIR, kOperation);
+  if (faccessat(directory.fd(), file_name.c_str(), W_OK, AT_EACCESS) != 0) {
+    raise_host_error(errno, kOperation);
+  }
+}
+
+std::optional<FileIdentity> PosixFileSystem::identify(const ResolvedName& name) {
+  if (name.drive != kCurrentDrive) return std::nullopt;
+  struct stat status {};
+  if (stat(host_path(name).c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
+}
+
+std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& directory) {
+  if (directory.drive != kCurrentDrive) return {};
+  const OpenDirectory listed(
+      open(host_path(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listed.fd() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    raise_host_error(errno, HostOperation::kOpenForRead);
+  }
+  // fdopendir takes over the descriptor it is given.
+  const int listing_fd = dup(listed.fd());
+  DIR* dir = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    if (listing_fd >= 0) close(listing_fd);
+    raise_host_error(error, HostOperation::kOpenForRead);
+  }
+  std::vector<DirectoryEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    const std::string_view entry_name = entry->d_name;
+    if (entry_name == "." || entry_name == "..") continue;
+    struct stat status {};
+    if (fstatat(listed.fd(), entry->d_name, &status, 0) != 0) continue;
+    entries.push_back({std::string(entry_name), S_ISDIR(status.st_mode)});
+  }
+  const int error = errno;
+  closedir(dir);
+  if (error != 0) raise_host_error(error, HostOperation::kRead);
+  return entries;
 }
 
 FailureCode failure_for_host_error(int error, HostOperation operation) {

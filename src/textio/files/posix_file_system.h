@@ -25,6 +25,10 @@ class PosixFileSystem : public FileSystem {
   // link as the file or as a directory on its path 75, read-only file system
   // 70, no room or no handle 67.
   std::unique_ptr<WritableFile> open_for_write(const ResolvedName& name) override;
+  std::optional<FileIdentity> identify(const ResolvedName& name) override;
+  // A directory that cannot be read 75.
+  std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) override;
+  void probe_for_write(const ResolvedName& name) override;
 
   // The host path that `name` stands for, matched against the entries that
   // exist now.

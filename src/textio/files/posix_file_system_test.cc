@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -139,8 +140,66 @@ TEST_F(PosixFileSystemTest, OpeningFailures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The probe meets what the opening for writing meets, before it.
+    EXPECT_EQ(failure_number([&] { posix_.probe_for_write(resolve_name(c.name)); }), c.writing);
     EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name(c.name)); }), c.reading);
     EXPECT_EQ(failure_number([&] { posix_.open_for_write(resolve_name(c.name)); }), c.writing);
+  }
+}
+
+TEST_F(PosixFileSystemTest, ProbeForWriteChangesNothing) {
+  write_file(dir_.file("OLD.DIR"), "old content");
+  posix_.probe_for_write(resolve_name("old.dir"));
+  posix_.probe_for_write(resolve_name("NEW.DIR"));
+  EXPECT_EQ(read_file(dir_.file("OLD.DIR")), "old content");
+  EXPECT_FALSE(file_exists(dir_.file("NEW.DIR")));
+}
+
+TEST_F(PosixFileSystemTest, IdentifyTellsTheSameHostFileThroughAnyName) {
+  write_file(dir_.file("Lists/Other.lst"), "other");
+  write_file(dir_.file("UPLOADS.DIR"), "uploads");
+  ASSERT_EQ(link(dir_.file("UPLOADS.DIR").c_str(), dir_.file("HARD.DIR").c_str()), 0);
+  ASSERT_EQ(symlink("UPLOADS.DIR", dir_.file("SOFT.DIR").c_str()), 0);
+  ASSERT_EQ(symlink("Lists", dir_.file("LINKED").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", dir_.file("DANGLING.DIR").c_str()), 0);
+  const std::optional<FileIdentity> master = posix_.identify(resolve_name("UPLOADS.DIR"));
+  ASSERT_TRUE(master.has_value());
+  for (const char* name : {"uploads.dir", "C:\\UPLOADS.DIR", "HARD.DIR", "SOFT.DIR"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(posix_.identify(resolve_name(name)), master);
+  }
+  EXPECT_EQ(posix_.identify(resolve_name("LINKED\\OTHER.LST")),
+            posix_.identify(resolve_name("LISTS/OTHER.LST")));
+  EXPECT_NE(posix_.identify(resolve_name("LISTS\\OTHER.LST")), master);
+  for (const char* name : {"MISSING.DIR", "DANGLING.DIR", "NODIR\\X", "D:\\UPLOADS.DIR"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(posix_.identify(resolve_name(name)), std::nullopt);
+  }
+}
+
+TEST_F(PosixFileSystemTest, ListDirectoryGivesEntriesAndTheirKinds) {
+  write_file(dir_.file("Cdrom/cpm/FILES.BBS"), "x");
+  write_file(dir_.file("Cdrom/A.LST"), "x");
+  std::filesystem::create_directory(dir_.file("Cdrom/OLD.LST"));
+  ASSERT_EQ(symlink("cpm", dir_.file("Cdrom/LINKED").c_str()), 0);
+  ASSERT_EQ(symlink("A.LST", dir_.file("Cdrom/B.LST").c_str()), 0);
+  ASSERT_EQ(symlink("NOWHERE", dir_.file("Cdrom/DANGLING").c_str()), 0);
+  ASSERT_EQ(symlink("Cdrom", dir_.file("CD").c_str()), 0);
+  std::vector<std::pair<std::string, bool>> expected = {
+      {"A.LST", false}, {"B.LST", false}, {"LINKED", true}, {"OLD.LST", true}, {"cpm", true}};
+  for (const char* directory : {"CDROM", "cdrom\\", "CD"}) {
+    SCOPED_TRACE(directory);
+    std::vector<std::pair<std::string, bool>> listed;
+    for (const DirectoryEntry& entry : posix_.list_directory(resolve_name(directory))) {
+      listed.emplace_back(entry.name, entry.directory);
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected);
+  }
+  EXPECT_EQ(posix_.list_directory(resolve_name("C:\\")).size(), 2u);
+  for (const char* missing : {"NODIR", "CDROM\\A.LST", "NODIR\\X", "D:\\"}) {
+    SCOPED_TRACE(missing);
+    EXPECT_TRUE(posix_.list_directory(resolve_name(missing)).empty());
   }
 }
 
@@ -155,6 +214,8 @@ TEST_F(PosixFileSystemTest, AccessRefused) {
   EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name("SECRET.TXT")); }), 75);
   EXPECT_EQ(failure_number([&] { posix_.open_for_write(resolve_name("READONLY.TXT")); }), 75);
   EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name("LOCKED\\X.TXT")); }), 75);
+  EXPECT_EQ(failure_number([&] { posix_.list_directory(resolve_name("LOCKED")); }), 75);
+  EXPECT_EQ(failure_number([&] { posix_.probe_for_write(resolve_name("READONLY.TXT")); }), 75);
 }
 
 TEST(HostErrorTest, SortedIntoFailureNumbers) {

@@ -1,0 +1,194 @@
+#include "run/configuration_check.h"
+
+#include <set>
+#include <vector>
+
+#include "failure/diagnostics.h"
+#include "failure/failure.h"
+#include "run/configuration.h"
+#include "run/list_patterns.h"
+#include "run/run_settings.h"
+#include "run/same_file.h"
+#include "textio/files/file_system.h"
+#include "textio/files/name_resolution.h"
+#include "textio/files/text_files.h"
+#include "textio/text.h"
+
+namespace novrak {
+namespace {
+
+constexpr std::string_view kCheckRequest = "--CHECK";
+constexpr std::string_view kNeverUsed = " before the first /ADDLIST=, never used";
+constexpr std::string_view kCannotBeListed = "a directory cannot be listed";
+constexpr std::string_view kTooManyLists = "too many lists once the patterns are expanded: ";
+constexpr std::string_view kSameFileAs = "the same file as ";
+constexpr std::string_view kAddsNothing = ", adds nothing";
+constexpr std::string_view kCannotBeCreated = "cannot be created";
+
+// "1 list", "2 lists"
+std::string counted(std::size_t count, std::string_view noun) {
+  std::string text = std::to_string(count) + " " + std::string(noun);
+  if (count != 1) text += 's';
+  return text;
+}
+
+class Check {
+ public:
+  Check(FileSystem& file_system, const CommandLine& command_line)
+      : file_system_(file_system), files_(file_system) {
+    settings_.share = command_line.share;
+    settings_.configuration_name = command_line.configuration_name;
+  }
+
+  CheckReport run() {
+    if (read_configuration_file()) {
+      expand_patterns();
+      try_master_list();
+      try_lists();
+      try_new_files_list();
+    }
+    report_.text += counted(settings_.list_count(), "list") + ", " +
+                    counted(report_.problems, "problem") + "\n";
+    return std::move(report_);
+  }
+
+ private:
+  // Names and lines copied into a problem may hold any byte: escaped, each
+  // problem stays one line and sends nothing to a terminal.
+  void problem(std::string_view text) {
+    report_.text += escape_control_bytes(text);
+    report_.text += '\n';
+    ++report_.problems;
+  }
+
+  void line_problem(long line_number, std::string_view text) {
+    problem(configuration_line_text(settings_.configuration_name, line_number, text));
+  }
+
+  // False when the file cannot be opened: then that is the only problem.
+  bool read_configuration_file() {
+    TextReader* configuration = nullptr;
+    try {
+      configuration = &files_.open_input(settings_.configuration_name);
+    } catch (const Failure& failure) {
+      problem(missing_configuration_text(settings_.configuration_name, failure));
+      return false;
+    }
+    long line_number = 1;
+    try {
+      for (; !configuration->end_of_file(); ++line_number) {
+        check_line(line_number, configuration->read_line());
+      }
+    } catch (const Failure& failure) {
+      line_problem(line_number, failure_description(failure));
+    }
+    close(*configuration);
+    return true;
+  }
+
+  void check_line(long line_number, std::string_view line) {
+    if (looks_like_keyword(line)) line_problem(line_number, not_a_keyword_text(line));
+    const std::optional<Keyword> keyword = line_keyword(line);
+    if ((keyword == Keyword::kHeader || keyword == Keyword::kDirStartColumn) &&
+        settings_.list_count() == 0) {
+      line_problem(line_number, std::string(keyword_spelling(*keyword)) + std::string(kNeverUsed));
+    }
+    try {
+      apply_configuration_line(line, settings_);
+    } catch (const Failure& failure) {
+      line_problem(line_number, failure_description(failure));
+    }
+  }
+
+  void expand_patterns() {
+    try {
+      expand_list_patterns(file_system_, settings_,
+                           [&](const ListEntry& pattern, const Failure& failure) {
+                             unlisted_patterns_.insert(pattern.path);
+                             problem(open_failure_text(pattern.path, failure, kCannotBeListed));
+                           });
+    } catch (const Failure& failure) {
+      problem(settings_.configuration_name + ": " + std::string(kTooManyLists) +
+              failure_description(failure));
+    }
+  }
+
+  void try_master_list() {
+    try {
+      close(files_.open_input(settings_.master_name));
+    } catch (const Failure& failure) {
+      problem(missing_master_text(settings_.master_name, failure));
+    }
+  }
+
+  // Each list that cannot be opened, each pattern left without a match, and
+  // each list that is the same file as one before it.
+  void try_lists() {
+    FileKeySet earlier;
+    for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
+      const std::string& path = settings_.lists[i].path;
+      if (is_list_pattern(path)) {
+        if (!unlisted_patterns_.contains(path)) problem(unmatched_pattern_text(path));
+        continue;
+      }
+      try {
+        close(files_.open_input(path));
+      } catch (const Failure& failure) {
+        problem(skipped_list_text(path, failure));
+        continue;
+      }
+      const FileKey key = file_key(file_system_, path);
+      if (const std::string* first = earlier.find(key)) {
+        problem(path + ": " + std::string(kSameFileAs) + *first + std::string(kAddsNothing));
+      } else {
+        earlier.add(key, path);
+      }
+    }
+  }
+
+  void try_new_files_list() {
+    const std::string& name = settings_.new_files_name;
+    if (const std::optional<std::string> input =
+            input_reached_by_new_files(file_system_, settings_)) {
+      const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
+      problem(open_failure_text(name, already_open, std::string(kSameFileAs) + *input));
+      return;
+    }
+    try {
+      file_system_.probe_for_write(resolve_name(name));
+    } catch (const Failure& failure) {
+      problem(open_failure_text(name, failure, kCannotBeCreated));
+    }
+  }
+
+  // A failure while closing a file only read is no problem of the run's.
+  static void close(TextReader& file) {
+    try {
+      file.close();
+    } catch (const Failure&) {
+    }
+  }
+
+  FileSystem& file_system_;
+  TextFiles files_;
+  RunSettings settings_;
+  std::set<std::string> unlisted_patterns_;
+  CheckReport report_;
+};
+
+}  // namespace
+
+std::optional<std::string> check_request(std::string_view tail) {
+  if (!tail.starts_with(kCheckRequest)) return std::nullopt;
+  std::string_view rest = tail.substr(kCheckRequest.size());
+  if (!rest.empty() && rest.front() != kBlank) return std::nullopt;
+  const std::size_t first = rest.find_first_not_of(kBlank);
+  rest.remove_prefix(first == std::string_view::npos ? rest.size() : first);
+  return std::string(rest);
+}
+
+CheckReport check_configuration(FileSystem& file_system, const CommandLine& command_line) {
+  return Check(file_system, command_line).run();
+}
+
+}  // namespace novrak

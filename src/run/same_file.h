@@ -1,0 +1,53 @@
+// Which names of a run reach one file: the same host file through any
+// spelling, link or hard link, or, where no file is there yet, the same
+// resolved name (compared without the blanks that pad a base name or an
+// extension, and without regard to case). The new-files list must never be
+// one of the run's inputs.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "run/run_settings.h"
+#include "textio/files/file_system.h"
+
+namespace novrak {
+
+struct FileKey {
+  // Empty when the name cannot be resolved: such a name reaches no file.
+  std::optional<ResolvedName> name;
+  // The host file, when there is one.
+  std::optional<FileIdentity> host;
+};
+
+// Never fails.
+FileKey file_key(FileSystem& file_system, std::string_view name);
+
+bool same_file(const FileKey& first, const FileKey& second);
+
+// Names with their keys, each found again by any key that is the same file.
+class FileKeySet {
+ public:
+  // The first name added whose file `key` is; null when there is none.
+  const std::string* find(const FileKey& key) const;
+  void add(const FileKey& key, const std::string& name);
+
+ private:
+  std::map<FileIdentity, std::string> by_host_;
+  std::map<std::pair<char, std::vector<std::string>>, std::string> by_name_;
+};
+
+// The first input of the run (the configuration file, the master list, each
+// BBS list in turn) that the new-files list reaches; none when it reaches
+// none of them.
+std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,
+                                                      const RunSettings& settings);
+
+// Raises 55 (File already open) when the new-files list reaches an input.
+void refuse_input_as_new_files(FileSystem& file_system, const RunSettings& settings);
+
+}  // namespace novrak

@@ -1,0 +1,155 @@
+// End-to-end runs of `novrak --check`: the report on standard output, one
+// line per problem and the closing count, exit status 0 or 1, nothing on
+// standard error, and every file of the board as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "novrak_run.h"
+
+namespace novrak::testing {
+namespace {
+
+class ConfigurationCheck : public NovrakRun {
+ protected:
+  void SetUp() override {
+    put("UPLOADS.DIR", "OLD.ZIP\n");
+    put("NEWFILES.DIR", "from the last run\n");
+    put("LISTS/ONE.LST", "ONE.ZIP\n");
+    put("CDROM/CPM/FILES.BBS", "CPM.ZIP\n");
+    put("CDROM/GAMES/files.bbs", "GAMES.ZIP\n");
+  }
+
+  // Every file under the run's directory with its bytes.
+  std::map<std::string, std::optional<std::string>> board() const {
+    std::map<std::string, std::optional<std::string>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+      files[entry.path()] = read_file(entry.path());
+    }
+    return files;
+  }
+
+  // Runs `arguments` and checks that it wrote nothing and left every file.
+  ProcessResult check(const std::vector<std::string>& arguments) const {
+    const auto before = board();
+    const ProcessResult result = run(arguments);
+    EXPECT_EQ(board(), before);
+    EXPECT_EQ(result.errors, "");
+    return result;
+  }
+};
+
+TEST_F(ConfigurationCheck, CleanBoard) {
+  put("NOVRAK.CFG",
+      "* the board\n/OUTCATAT=60\n/ADDLIST=LISTS\\ONE.LST\n/HEADER=One M! ONE\n"
+      "/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n/DIRSTARTCOL=1\n/SHARE\n");
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--check"},
+                                                    {"--CHECK"},
+                                                    {"--Check", "novrak.cfg"},
+                                                    {"--check", "/B", "/share"},
+                                                    {"--check  novrak.cfg"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const ProcessResult result = check(arguments);
+    EXPECT_EQ(result.output, "3 lists, 0 problems\n");
+    EXPECT_EQ(result.exit_status, 0);
+  }
+  put("ONE.CFG", "/ADDLIST=LISTS\\ONE.LST\n");
+  EXPECT_EQ(check({"--check", "one.cfg"}).output, "1 list, 0 problems\n");
+}
+
+TEST_F(ConfigurationCheck, EveryProblemIsNamed) {
+  put("BAD.CFG",
+      "/HEADER=Never written\n"
+      "/DIRSTARTCOL=3\n"
+      "/ADLIST=LISTS\\TYPO.LST\n"
+      " /MASTERLIST=INDENTED.DIR\n"
+      "/OUTCATAT = 60\n"
+      "\t/TABBED=not a keyword line\n"
+      "/OUTCATAT=40000\n"
+      "/MASTERSTARTPOS=1.5%\n"
+      "/MASTERLIST=C:\\BOARD\\MASTER.DIR\n"
+      "/ADDLIST=LISTS\\ONE.LST\n"
+      "/ADDLIST=C:\\LISTS\\GONE.LST\n"
+      "/ADDLIST=C:\\CDROM\\*\\*.LST\n"
+      "/ADDLIST=lists/one.lst\n"
+      "/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n"
+      "/ADDLIST=CDROM\\GAMES\\FILES.BBS\n"
+      "/OUTFILE=C:\\OUT\\NEW.DIR\n");
+  const ProcessResult result = check({"--check", "bad.cfg"});
+  EXPECT_EQ(result.output,
+            "BAD.CFG line 1: /HEADER= before the first /ADDLIST=, never used\n"
+            "BAD.CFG line 2: /DIRSTARTCOL= before the first /ADDLIST=, never used\n"
+            "BAD.CFG line 3: not a keyword, ignored: /ADLIST=LISTS\\TYPO.LST\n"
+            "BAD.CFG line 4: not a keyword, ignored:  /MASTERLIST=INDENTED.DIR\n"
+            "BAD.CFG line 5: not a keyword, ignored: /OUTCATAT = 60\n"
+            "BAD.CFG line 7: Overflow (error 6)\n"
+            "BAD.CFG line 8: Type mismatch (error 13)\n"
+            "C:\\BOARD\\MASTER.DIR: Path not found (error 76), missing master file list\n"
+            "C:\\LISTS\\GONE.LST: File not found (error 53), skipped\n"
+            "C:\\CDROM\\*\\*.LST: no file matches, skipped\n"
+            "LISTS/ONE.LST: the same file as LISTS\\ONE.LST, adds nothing\n"
+            "CDROM\\GAMES\\FILES.BBS: the same file as C:\\CDROM\\GAMES\\FILES.BBS, adds nothing\n"
+            "C:\\OUT\\NEW.DIR: Path not found (error 76), cannot be created\n"
+            "7 lists, 13 problems\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(ConfigurationCheck, NewFilesListThatIsAnInputOrCannotBeCreated) {
+  std::filesystem::create_directories(path("OUT.DIR"));
+  std::filesystem::create_symlink("ELSEWHERE.DIR", path("LINK.DIR"));
+  const struct {
+    const char* out_file;
+    const char* problem;
+  } cases[] = {
+      {"uploads.dir", "UPLOADS.DIR: File already open (error 55), the same file as UPLOADS.DIR"},
+      {"c:/lists/one.lst",
+       "C:/LISTS/ONE.LST: File already open (error 55), the same file as LISTS\\ONE.LST"},
+      {"ONE.CFG", "ONE.CFG: File already open (error 55), the same file as ONE.CFG"},
+      {"OUT.DIR", "OUT.DIR: Path/File access error (error 75), cannot be created"},
+      {"LINK.DIR", "LINK.DIR: Path/File access error (error 75), cannot be created"},
+      {"A*.DIR", "A*.DIR: Bad file name (error 64), cannot be created"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out_file);
+    put("ONE.CFG", std::string("/ADDLIST=LISTS\\ONE.LST\n/OUTFILE=") + c.out_file + "\n");
+    const ProcessResult result = check({"--check", "one.cfg"});
+    EXPECT_EQ(result.output, std::string(c.problem) + "\n1 list, 1 problem\n");
+    EXPECT_EQ(result.exit_status, 1);
+  }
+}
+
+TEST_F(ConfigurationCheck, MissingConfigurationIsTheOnlyProblem) {
+  const ProcessResult result = check({"--check", "/B", "none.cfg"});
+  EXPECT_EQ(result.output,
+            "NONE.CFG: File not found (error 53), missing configuration file\n"
+            "0 lists, 1 problem\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// A problem copies names and lines as they stand but for their control
+// bytes, so each problem is one line and no escape sequence reaches the
+// terminal.
+TEST_F(ConfigurationCheck, ControlBytesOfAProblemAreEscaped) {
+  put("NOVRAK.CFG", "/ADLIST=\x1b[2J\x7f\xe9\n/ADDLIST=A\x01\tB.LST\n");
+  const ProcessResult result = check({"--check"});
+  EXPECT_EQ(result.output,
+            "NOVRAK.CFG line 1: not a keyword, ignored: /ADLIST=\\x1b[2J\\x7f\xe9\n"
+            "A\\x01\\tB.LST: Bad file name (error 64), skipped\n"
+            "1 list, 2 problems\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// Only "--check" as the first word asks for a check.
+TEST_F(ConfigurationCheck, OtherCommandLinesAreRuns) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--checks"}, {"/B", "--check"}, {"-check"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const ProcessResult result = run(arguments);
+    EXPECT_TRUE(result.output.starts_with("Missing configuration file ")) << result.output;
+    EXPECT_EQ(result.exit_status, 1);
+  }
+}
+
+}  // namespace
+}  // namespace novrak::testing

@@ -1,0 +1,93 @@
+// End-to-end runs whose new-files list names one of the run's own inputs, by
+// any spelling or link: the run ends with failure 55 before the list is
+// opened, and every file stays as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "novrak_run.h"
+
+namespace novrak::testing {
+namespace {
+
+using InputsKept = NovrakRun;
+
+TEST_F(InputsKept, NewFilesListThatIsAnInputEndsTheRunWith55) {
+  const std::string master = "OLD.ZIP   old\n";
+  const std::string other = "NEW.ZIP   new\nOLD.ZIP   old\n";
+  const struct {
+    const char* label;
+    std::string out_file;
+    std::string link;  // a hard link made to UPLOADS.DIR, when not empty
+  } cases[] = {
+      {"the master list", "/OUTFILE=UPLOADS.DIR\n", ""},
+      {"the master list, lower case from the root", "/outfile=c:\\uploads.dir\n", ""},
+      {"a BBS list by another spelling", "/OUTFILE=C:/LISTS/./OTHER.LST  \n", ""},
+      {"a BBS list with padded extension", "/OUTFILE=LISTS\\OTHER   .LST\n", ""},
+      {"the configuration", "/OUTFILE=novrak.cfg\n", ""},
+      {"a hard link to the master list", "/OUTFILE=COPY.DIR\n", "COPY.DIR"},
+      {"a BBS list not there yet", "/OUTFILE=LATER.LST\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string configuration =
+        c.out_file + "/ADDLIST=lists\\other.lst\n/HEADER=Other\n/ADDLIST=LATER.LST\n";
+    put("NOVRAK.CFG", configuration);
+    put("UPLOADS.DIR", master);
+    put("LISTS/OTHER.LST", other);
+    if (!c.link.empty()) {
+      ASSERT_EQ(link(path("UPLOADS.DIR").c_str(), path(c.link).c_str()), 0);
+    }
+    std::map<std::string, std::optional<std::string>> before;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+      before[entry.path()] = read_file(entry.path());
+    }
+
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(ends_with_report(result.output, "File already open", 0)) << result.output;
+    EXPECT_EQ(result.output.find("Processing"), std::string::npos) << result.output;
+    std::string name = c.out_file.substr(c.out_file.find('=') + 1);
+    name = name.substr(0, name.find_last_not_of(" \n") + 1);
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(result.errors, "novrak: error 55 (File already open) while opening " + name + "\n");
+    std::map<std::string, std::optional<std::string>> after;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+      after[entry.path()] = read_file(entry.path());
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(file("UPLOADS.DIR"), crlf(master));
+    if (!c.link.empty()) std::filesystem::remove(path(c.link));
+  }
+}
+
+// A new-files list linked to an input is refused as an input (55); linked
+// to any other file, as a link (75).
+TEST_F(InputsKept, LinkToAnInputIsAnInputFirst) {
+  put("NOVRAK.CFG", "/ADDLIST=OTHER.LST\n");
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("OTHER.LST", "NEW.ZIP\n");
+  put("ELSE.TXT", "else\n");
+  const struct {
+    const char* target;
+    const char* failure;
+  } cases[] = {{"UPLOADS.DIR", "File already open"},
+               {"OTHER.LST", "File already open"},
+               {"ELSE.TXT", "Path/File access error"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::filesystem::create_symlink(c.target, path("NEWFILES.DIR"));
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(ends_with_report(result.output, c.failure, 0)) << result.output;
+    std::filesystem::remove(path("NEWFILES.DIR"));
+  }
+  EXPECT_EQ(file("UPLOADS.DIR"), "OLD.ZIP\r\n");
+  EXPECT_EQ(file("OTHER.LST"), "NEW.ZIP\r\n");
+  EXPECT_EQ(file("ELSE.TXT"), "else\r\n");
+}
+
+}  // namespace
+}  // namespace novrak::testing
