@@ -56,7 +56,7 @@ void BM_BlockPass(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size));
   state.SetItemsProcessed(static_cast<std::int64_t>(lines));
 }
-BENCHMARK(BM_BlockPass)->ArgsProduct({{0, 1, 2, 3}, {1, 3}});
+BENCHMARK(BM_BlockPass)->ArgsProduct({{0, 1, 2}, {1, 3}});
 
 }  // namespace
 }  // namespace novrak

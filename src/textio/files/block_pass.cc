@@ -255,36 +255,6 @@ PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
 
 #if defined(NOVRAK_AVX512_PASS)
 
-// 32 bytes at a time.
-struct Avx2Marks {
-  __attribute__((target("avx2"))) void operator()(const char* text, std::uint64_t& cr,
-                                                  std::uint64_t& lf, std::uint64_t& nuls) const {
-    cr = lf = nuls = 0;
-    for (int part = 0; part < 2; ++part) {
-      const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32 * part));
-      const auto lanes = [&](char byte) __attribute__((target("avx2"))) {
-        return std::uint64_t{static_cast<std::uint32_t>(
-                   _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte))))}
-               << (32 * part);
-      };
-      cr |= lanes(kCr);
-      lf |= lanes(kLf);
-      nuls |= lanes(kNul);
-    }
-  }
-};
-
-__attribute__((target("avx2,popcnt"))) PassedLines pass_avx2(const char* bytes, std::size_t from,
-                                                             std::size_t end,
-                                                             const CandidateRule& rule,
-                                                             std::uint32_t* starts,
-                                                             LineStarts* line_starts) {
-  ScalarChunk<Avx2Marks> chunk(bytes, rule);
-  const PassedLines passed = pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
-  _mm256_zeroupper();
-  return passed;
-}
-
 #define NOVRAK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi,bmi2,popcnt,lzcnt")))
 
 // 64 bytes at once, in mask registers: the byte before each byte by one
@@ -381,9 +351,6 @@ std::vector<NamedBlockPass> usable_block_passes() {
   if (__builtin_cpu_supports("popcnt")) passes.push_back({"sse2", pass_sse2});
 #endif
 #if defined(NOVRAK_AVX512_PASS)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-    passes.push_back({"avx2", pass_avx2});
-  }
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
       __builtin_cpu_supports("bmi2")) {
     passes.push_back({"avx512", pass_avx512});
