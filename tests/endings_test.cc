@@ -24,14 +24,23 @@ TEST_F(Endings, MissingConfigurationShowsOnlyTheMessageAndCreatesNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
+// A reply is no file: a byte-order mark in front of it stays part of it.
 TEST_F(Endings, ConfirmationReplies) {
   const struct {
     const char* reply;
     bool aborts;
   } cases[] = {
-      {"a\r", true},      {" a \r", true}, {"\"A\"\r", true}, {"\"a\r", true},
-      {"ABORT\r", false}, {"\r", false},   {"b\r", false},  {"a\n", true},
-      {"a\r\n", true},    {"go\n", false},
+      {"a\r", true},
+      {" a \r", true},
+      {"\"A\"\r", true},
+      {"\"a\r", true},
+      {"ABORT\r", false},
+      {"\r", false},
+      {"b\r", false},
+      {"a\n", true},
+      {"a\r\n", true},
+      {"go\n", false},
+      {"\xEF\xBB\xBF a\r", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # examples/NEWFILES.DIR must be exactly what `novrak /B` writes for the example
-# board, and the example files must keep their CR LF line ends.
+# board, the example files must keep their CR LF line ends, and README.md
+# must show the example configuration as it is.
 # Usage: examples_test.sh NOVRAK SOURCE_DIR
 set -eu
 novrak=$1
@@ -19,6 +20,16 @@ for file in $(cd "$examples" && find . -type f | sort); do
     failed=1
   fi
 done
+
+# The README shows the example configuration as it stands in examples/.
+sed -n '/^An annotated configuration, `examples\/NOVRAK.CFG`:$/,/^```$/p' \
+  "$2/README.md" | sed '1,3d;$d' >"$work/readme.cfg"
+tr -d '\r' <"$examples/NOVRAK.CFG" >"$work/example.cfg"
+if ! cmp -s "$work/example.cfg" "$work/readme.cfg"; then
+  echo "README.md shows another examples/NOVRAK.CFG; differences (file, then README):"
+  diff "$work/example.cfg" "$work/readme.cfg" || true
+  failed=1
+fi
 
 mkdir "$work/board"
 cp -R "$examples/." "$work/board/"

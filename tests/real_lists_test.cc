@@ -286,6 +286,7 @@ TEST_F(RealLists, AnyCaseRejectsOtherShapesAndIsOffByDefault) {
       "readme    txt\n"
       "abcdefghi.zip\n"
       "notes.text\n"
+      "|more.txt  a description going on\n"
       "lower.zip  accepted with /ANYCASE\n";
   for (const std::string configuration : {"/ANYCASE\n", "", "/ANYCASE\n/ANYCASE=no\n"}) {
     SCOPED_TRACE(configuration);

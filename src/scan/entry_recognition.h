@@ -37,7 +37,9 @@ inline constexpr char kTab = '\t';
 
 // The bytes that never start an entry under the rules of `name_case`: the
 // excluded characters, the tab, and the letters a to z unless names may be in
-// any case. A pass over whole blocks may pass over such lines unexamined.
+// any case. A pass over whole blocks may pass over such lines unexamined,
+// except that while continuation lines are kept, a line that starts with a
+// blank or a tab after a written entry may continue it and must be looked at.
 constexpr std::array<bool, 256> never_first(NameCase name_case) {
   std::array<bool, 256> never{};
   for (char c : kExcludedFirstCharacters) never[static_cast<unsigned char>(c)] = true;

@@ -27,6 +27,13 @@ bool repeat_after(int error) {
 // entry of exactly that name, else the smallest entry whose upper-cased name
 // equals it, else `component` itself (which then does not exist).
 std::string match_entry(int directory_fd, const std::string& component) {
+  // An entry of exactly that name is found without listing the directory, so
+  // that opening each of thousands of lists in one directory does not read
+  // the whole directory every time.
+  struct stat status {};
+  if (fstatat(directory_fd, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    return component;
+  }
   // fdopendir takes over the descriptor it is given; the caller keeps its own
   // (AT_FDCWD for the current directory).
   const int listing_fd = openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
