@@ -25,6 +25,9 @@ import tempfile
 import termios
 import time
 
+# The most novrak may take, as a multiple of `wc -l` over the same files.
+WC_TARGET = 1.8
+
 TERMINAL_ROWS = 25
 TERMINAL_COLUMNS = 80
 CURSOR_POSITION_QUERY = b"\x1b[6n"
@@ -238,9 +241,9 @@ def main(argv):
     print("CPU time (user + system) of novrak: %.2f x its wall time" % cpu_ratio)
     print("peak RSS of novrak: %d KiB stream mode, %s screen mode (%s)" %
           (stream_rss, "%d KiB" % screen_rss if screen_rss else "not measured", rss_method))
-    print("targets: novrak/wc <= 2.0: %s; CPU/wall <= 1.2: %s; peak RSS <= 4096 KiB: %s; "
+    print("targets: novrak/wc <= %.1f: %s; CPU/wall <= 1.2: %s; peak RSS <= 4096 KiB: %s; "
           "screen/stream <= 1.1: %s" %
-          ("met" if wc_ratio <= 2.0 else "MISSED", "met" if cpu_ratio <= 1.2 else "MISSED",
+          (WC_TARGET, "met" if wc_ratio <= WC_TARGET else "MISSED", "met" if cpu_ratio <= 1.2 else "MISSED",
            "met" if peak_rss <= 4096 else "MISSED", "met" if screen_ratio <= 1.1 else "MISSED"))
     label = (" " + options.label) if options.label else ""
     print("summary: novrak/wc=%.2f novrak/cat=%.2f cpu/wall=%.2f screen/stream=%.2f "

@@ -1,17 +1,19 @@
-// Fuzzes read_line and end_of_file over arbitrary bytes through the
-// file-system seam: an in-memory file that hands out its bytes in blocks of a
-// chosen size. The lines read (with the end-of-file test before each) must be
-// the same for every block size and equal those of a byte-at-a-time model of
+// Fuzzes read_line and end_of_file, and the lines taken in batches by every
+// block pass, over arbitrary bytes through the file-system seam: an in-memory
+// file that hands out its bytes in blocks of a chosen size. The lines read
+// (with the end-of-file test before each) must be the same for every block
+// size and way of taking them, and equal those of a byte-at-a-time model of
 // the reading rules (a byte-order mark that opens the file is dropped, however
-// the blocks split it); a line never holds NUL, CR, LF or Ctrl-Z and has at most
-// 32,766 bytes; nothing is read from the file after its first Ctrl-Z or its
-// end.
+// the blocks split it); a line never holds NUL, CR, LF or Ctrl-Z and has at
+// most 32,766 bytes; nothing is read from the file after its first Ctrl-Z or
+// its end.
 //
 // Input: a first byte 255 asks for a long run of one byte ahead of the rest,
 // so that lines near the length limit and the host read size are reached: the
 // file is (b1 << 8 | b2) bytes b3, then the bytes after b3. Otherwise the file
 // is the bytes after b0. (Long files are slow to check, hence the rare mark.)
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,7 +24,9 @@
 #include <vector>
 
 #include "failure/failure.h"
+#include "textio/files/block_pass.h"
 #include "textio/files/file_system.h"
+#include "textio/files/line_reader.h"
 #include "textio/files/text_files.h"
 #include "textio/line_rules.h"
 
@@ -109,6 +113,38 @@ Reading read_through_seam(std::string_view bytes, std::size_t block) {
   return reading;
 }
 
+// The same file taken as a scan pass takes it: as many lines at once as the
+// block pass gives (every character passing, so that every line but an
+// empty one is listed and the empty ones are known by their numbers), the
+// others one at a time.
+Reading read_in_batches(std::string_view bytes, std::size_t block, novrak::BlockPass pass) {
+  novrak::LineReader reader(std::make_unique<MemoryFile>(bytes, block), pass);
+  std::array<bool, 256> every_byte;
+  every_byte.fill(true);
+  const novrak::CandidateRule rule(every_byte, 1);
+  Reading reading;
+  try {
+    while (true) {
+      const novrak::LineBatch batch = reader.read_lines(rule);
+      if (batch.lines > 0) {
+        const std::size_t first = reading.lines.size();
+        reading.lines.resize(first + batch.lines);
+        for (std::size_t i = 0; i < batch.candidates; ++i) {
+          reading.lines[first + batch.number(batch.starts[i])] =
+              novrak::whole_line(batch.bytes + batch.starts[i]);
+        }
+        continue;
+      }
+      if (reader.end_of_file()) break;
+      reading.lines.emplace_back(reader.read_line());
+    }
+  } catch (const novrak::Failure& failure) {
+    reading.failure = failure.number();
+  }
+  reader.close();
+  return reading;
+}
+
 // The reading rules, one byte at a time, with no buffer at all.
 Reading read_by_model(std::string_view bytes) {
   const std::size_t end = std::min(bytes.find(kCtrlZ), bytes.size());
@@ -156,6 +192,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  : std::vector<std::size_t>{7, 512, 4099, kLargestBlock};
   for (const std::size_t block : blocks) {
     check(read_through_seam(bytes, block) == expected);
+    for (const novrak::NamedBlockPass& pass : novrak::usable_block_passes()) {
+      check(read_in_batches(bytes, block, pass.pass) == expected);
+    }
   }
   for (const std::string& line : expected.lines) {
     check(line.size() <= kMaxLine);

@@ -24,6 +24,10 @@ class Continuation {
   // been written, the lines below it may continue it.
   void entry_seen() { open_ = false; }
   void entry_written() { open_ = keep_; }
+  // A line that is neither an entry nor a continuation line ends them.
+  void other_line() { open_ = false; }
+  // True while the lines below the entry written last may continue it.
+  bool open() const { return open_; }
   // For a line that is no entry: true when it is to be written after the
   // entry, whose description it continues.
   bool continues(std::string_view line, std::int16_t start_column) {

@@ -144,8 +144,8 @@ inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
   // 3 after, may hold lower-case letters; such a name is always dotted.
   const unsigned extension_length = first_blank - dot - 1;
   const bool any_case_name = (name_case == NameCase::kAnyCase) &
-                             (__builtin_popcount(dots & name_columns) == 1) & (dot >= 1) &
-                             (dot <= 8) & (extension_length >= 1) & (extension_length <= 3);
+                             ((dots & name_columns) == 1u << dot) & (dot >= 1) & (dot <= 8) &
+                             (extension_length >= 1) & (extension_length <= 3);
   accepted &= ((lower_case & key_columns) == 0) | any_case_name;
   if (!accepted) return entry;
 

@@ -1,6 +1,8 @@
 #include "scan/scan_pass.h"
 
+#include <array>
 #include <string>
+#include <type_traits>
 
 #include "failure/diagnostics.h"
 #include "failure/failure.h"
@@ -11,6 +13,7 @@
 #include "scan/name_index.h"
 #include "textio/console/console.h"
 #include "textio/console/line_counter.h"
+#include "textio/files/block_pass.h"
 #include "textio/files/text_channel.h"
 #include "textio/text.h"
 
@@ -22,6 +25,20 @@ constexpr std::string_view kError = "Error ";
 constexpr std::string_view kWhileReading = " while reading ";
 constexpr std::string_view kWhileWriting = " while writing ";
 constexpr std::string_view kAborting = "Aborting...";
+
+// The lines of a list the block pass is to list: those whose byte at the
+// start column may begin an entry or, when continuation lines are kept, a
+// continuation line (a blank or a tab).
+CandidateRule candidates_of(const ScanPass& pass, bool continuations) {
+  std::array<bool, 256> passes{};
+  const auto& never = entry_bytes::kNeverFirst[static_cast<int>(pass.name_case)];
+  for (std::size_t byte = 0; byte < passes.size(); ++byte) passes[byte] = !never[byte];
+  if (continuations) {
+    passes[static_cast<unsigned char>(kBlank)] = true;
+    passes[static_cast<unsigned char>(entry_bytes::kTab)] = true;
+  }
+  return CandidateRule(passes, pass.start_column);
+}
 
 // The column of the progress counter: one after the text before the pass. On
 // a row with no room left after that text the counter starts a fresh row.
@@ -57,7 +74,8 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
   if (category_end_column > INT16_MAX) raise_failure(FailureCode::kOverflow);
   const int column = progress_column(console);
   std::string written;
-  Continuation continuation(pass.keep_continuations && pass.mode == ScanMode::kComparing);
+  const bool keep_continuations = pass.keep_continuations && pass.mode == ScanMode::kComparing;
+  Continuation continuation(keep_continuations);
   // Set when the failure the trap takes arose while a line was written: that
   // is a failure of the new-files list, every other one of the list.
   bool writing_failed = false;
@@ -75,26 +93,27 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
       [&] {
         LineCounter counter = console.line_counter(column);
         set_step_label(step::kScanBody);
-        while (true) {
-          // What the pass has shown reaches the console before a read that
-          // may wait, so a slow list shows how far it has come.
-          if (!list.next_line_buffered()) counter.flush_before_read(list.input_may_wait());
-          if (list.end_of_file()) break;
-          const std::string_view line = list.read_line();
-          counter.count_line();
-          const auto entry = recognize_entry(line, pass.start_column, pass.name_case);
-          if (!entry) {
-            if (continuation.continues(line, pass.start_column)) {
-              write_line(cut_line(line, pass.start_column));
-            }
-            continue;
-          }
-          continuation.entry_seen();
-          if (index.find_key(entry->key)) continue;
-          index.add_key(entry->key);
-          if (pass.mode == ScanMode::kIndexing) continue;
+        // The lines come many at a time, with the candidates among them
+        // listed; the others are neither entries nor continuation lines. A
+        // line the block pass leaves (one with a NUL, one across a block)
+        // comes alone.
+        const CandidateRule rule = candidates_of(pass, keep_continuations);
+        const std::size_t column_offset = rule.column - 1;
+        // Lines counted so far, and the number of the line after the last
+        // one looked at: when a candidate has another number, the lines
+        // before it ended any continuation.
+        std::int64_t lines_counted = 0;
+        std::int64_t next_looked_at = 0;
+        const auto count_through = [&](std::int64_t number) {
+          counter.count_lines(static_cast<long>(number + 1 - lines_counted));
+          lines_counted = number + 1;
+        };
+        // Adds a new name and, when comparing, writes the entry's cut line.
+        const auto add_and_write = [&](const NameKey& key, std::string_view cut) {
+          index.add_key(key);
+          if (pass.mode == ScanMode::kIndexing) return;
           ++total_new_entries;
-          std::string_view out = entry->cut_line;
+          std::string_view out = cut;
           if (category_present) {
             // The code takes the three columns from the category column on;
             // the line is cut or padded up to them.
@@ -106,6 +125,78 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           }
           write_line(out);
           continuation.entry_written();
+        };
+        // Takes the candidates of a batch, for names in `name_case`: known
+        // before the loop, so that recognition is made for it alone.
+        // The counter reaches each line before anything is added or written
+        // for it, so that a failure there shows the count up to it.
+        const auto take_candidates = [&](const LineBatch& batch, std::int64_t first_number,
+                                         auto name_case) {
+          const auto number_of = [&](std::uint32_t start) {
+            return first_number + static_cast<std::int64_t>(batch.number(start));
+          };
+          for (std::size_t i = 0; i < batch.candidates; ++i) {
+            const std::uint32_t start = batch.starts[i];
+            const char* cut = batch.bytes + start + column_offset;
+            const auto entry = recognize_entry(line_head(cut), 1, name_case);
+            if (continuation.open()) {
+              // A line between this one and the last looked at ends it.
+              const std::int64_t number = number_of(start);
+              if (number != next_looked_at) continuation.other_line();
+              next_looked_at = number + 1;
+              if (!entry) {
+                const std::string_view line = whole_line(batch.bytes + start);
+                if (continuation.continues(line, pass.start_column)) {
+                  count_through(number);
+                  write_line(whole_line(cut));
+                }
+                continue;
+              }
+            }
+            if (!entry) continue;
+            continuation.entry_seen();
+            if (index.find_key(entry->key)) continue;
+            count_through(number_of(start));
+            add_and_write(entry->key, whole_line(cut));
+            next_looked_at = lines_counted;
+          }
+        };
+        while (true) {
+          // What the pass has shown reaches the console before a read that
+          // may wait, so a slow list shows how far it has come.
+          if (!list.next_line_buffered()) counter.flush_before_read(list.input_may_wait());
+          const LineBatch batch = list.read_lines(rule);
+          if (batch.lines == 0) {
+            if (list.end_of_file()) break;
+            const std::string_view line = list.read_line();
+            counter.count_line();
+            ++lines_counted;
+            next_looked_at = lines_counted;
+            const auto entry = recognize_entry(line, pass.start_column, pass.name_case);
+            if (!entry) {
+              if (continuation.continues(line, pass.start_column)) {
+                write_line(cut_line(line, pass.start_column));
+              }
+              continue;
+            }
+            continuation.entry_seen();
+            if (!index.find_key(entry->key)) add_and_write(entry->key, entry->cut_line);
+            continue;
+          }
+          const std::int64_t first_number = lines_counted;
+          if (pass.name_case == NameCase::kAnyCase) {
+            take_candidates(batch, first_number,
+                            std::integral_constant<NameCase, NameCase::kAnyCase>());
+          } else {
+            take_candidates(batch, first_number,
+                            std::integral_constant<NameCase, NameCase::kUpperOnly>());
+          }
+          // Lines after the last one looked at end any continuation.
+          if (next_looked_at != first_number + static_cast<std::int64_t>(batch.lines)) {
+            continuation.other_line();
+          }
+          count_through(first_number + static_cast<std::int64_t>(batch.lines) - 1);
+          next_looked_at = lines_counted;
         }
       },
       [&](const Failure& failure) {

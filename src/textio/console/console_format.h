@@ -57,6 +57,8 @@ class NumberText {
 // lowest), so that a step in place adds to the word of the last digit.
 class CounterText {
  public:
+  static constexpr std::size_t kWord = sizeof(std::uint64_t);
+
   explicit CounterText(std::int64_t number) { format(number); }
 
   std::int64_t number() const { return number_; }
@@ -75,6 +77,25 @@ class CounterText {
 
   // Steps `count` times at once, storing nothing.
   void advance(std::int64_t count) { format(number_ + count); }
+
+  // True when the next ten items make a decade: they differ only in their
+  // last digit (going up), which stands in the first word of each.
+  bool decade_next() const { return number_ >= 0 && number_ % 10 == 9 && next_size() <= kWord; }
+  // The size of the next item, for a number from 0 up.
+  std::size_t next_size() const { return size_ + (plain_steps_ == 0); }
+  // The first word of the item, and what a step in place adds to it; for an
+  // item whose last digit stands in that word.
+  std::uint64_t first_word() const { return words_[0]; }
+  std::uint64_t word_step() const { return low_step_; }
+  // Steps `count` times within the last digit, storing nothing; `count` is
+  // at most the steps left to 9 in it.
+  void step_in_place(int count) {
+    number_ += count;
+    words_[0] += static_cast<std::uint64_t>(count) * low_step_;
+    words_[1] += static_cast<std::uint64_t>(count) * high_step_;
+    steps_in_place_ -= count;
+    plain_steps_ -= std::min<std::int64_t>(plain_steps_, count);
+  }
 
   // How many of the next items store_items can make: they keep this one's
   // size and are found by carrying within its digits.
@@ -111,12 +132,8 @@ class CounterText {
     plain_steps_ -= count;
   }
 
-
  private:
-  static constexpr std::size_t kWord = sizeof(std::uint64_t);
-
-  static void store_words(char* bytes, std::uint64_t low, std::uint64_t high,
-                          std::uint64_t third) {
+  static void store_words(char* bytes, std::uint64_t low, std::uint64_t high, std::uint64_t third) {
     std::memcpy(bytes, &low, kWord);
     std::memcpy(bytes + kWord, &high, kWord);
     std::memcpy(bytes + 2 * kWord, &third, kWord);

@@ -88,6 +88,13 @@ void StreamOutput::draw_counting(CounterText& item, long count, int width) {
   };
   while (count > 0) {
     if (kBufferSize - buffered_ < kRunRoom) flush();
+    if (count >= 10 && item.decade_next() && width >= static_cast<int>(10 * item.next_size())) {
+      if (const long drawn = draw_decades(item, count, width); drawn > 0) {
+        count -= drawn;
+        length = 0;  // the row's room is counted again
+        continue;
+      }
+    }
     const bool plain = item.plain_steps() > 0;
     if (!plain) item.step();
     if (item.size() != length) take_length();
@@ -108,6 +115,65 @@ void StreamOutput::draw_counting(CounterText& item, long count, int width) {
     fit_on_row -= run;
     count -= run;
   }
+}
+
+long StreamOutput::draw_decades(CounterText& item, long count, int width) {
+  // A decade's items, its line end and the spare bytes of its last item's
+  // word.
+  constexpr std::size_t kDecadeRoom =
+      10 * CounterText::kWord + kLineEnd.size() + CounterText::kWord;
+  char* const buffer = buffer_.get();
+  std::size_t at = buffered_;
+  int column = column_;
+  long drawn = 0;
+  // The decade from `number` + 1 on: the first item's word, what a step of
+  // its last digit and of the digit before add, and the item's size.
+  std::int64_t number = item.number();
+  std::uint64_t first = 0;
+  std::uint64_t unit = 0;
+  int size = 0;
+  // How many items of the decade's size fit on the row from each column.
+  std::uint8_t fit_from[kMaxDecadeWidth + 2];
+  const auto take_decade = [&] {
+    const CounterText start(number + 1);
+    first = start.first_word();
+    unit = start.word_step();
+    if (static_cast<int>(start.size()) == size) return;
+    size = static_cast<int>(start.size());
+    for (int c = 1; c <= width + 1; ++c) {
+      fit_from[c] = static_cast<std::uint8_t>(c == 1 ? 10 : std::min(10, (width - c + 1) / size));
+    }
+  };
+  if (width > kMaxDecadeWidth) return 0;
+  take_decade();
+  // Ten items fit on a row: a decade has at most one line end.
+  while (count - drawn >= 10 && size <= static_cast<int>(CounterText::kWord) &&
+         width >= 10 * size && kBufferSize - at >= kDecadeRoom) {
+    const int fit = column <= width + 1 ? fit_from[column] : 0;
+    // Each item as its whole word, over the spare bytes of the one before;
+    // the line end after them all, over the spare bytes of the item before
+    // it (or, when there is none, where the next output goes).
+    for (int j = 0; j < 10; ++j) {
+      const std::uint64_t word = first + static_cast<std::uint64_t>(j) * unit;
+      std::memcpy(buffer + at + j * size + (j >= fit ? 2 : 0), &word, sizeof word);
+    }
+    std::memcpy(buffer + at + fit * size, kLineEnd.data(), kLineEnd.size());
+    at += static_cast<std::size_t>(10 * size + (fit < 10 ? 2 : 0));
+    column = fit < 10 ? 1 + (10 - fit) * size : column + 10 * size;
+    drawn += 10;
+    number += 10;
+    // The next decade: the digit before the last steps up, unless it is a 9.
+    const int tens_shift = 8 * (size - 3);
+    if ((first >> tens_shift & 0xFF) != '9') {
+      first += unit >> 8;
+    } else {
+      take_decade();
+    }
+  }
+  buffered_ = at;
+  column_ = column;
+  item.advance(drawn);
+  return drawn;
 }
 
 void StreamOutput::end_line() {

@@ -50,9 +50,15 @@ class StreamOutput final : public ConsoleOutput {
     }
   }
   void append_beyond_buffer(std::string_view bytes);
+  // Draws decades of a counter's items (ten that differ only in their last
+  // digit) while `count` leaves ten and the buffer has room; returns how
+  // many items it drew.
+  long draw_decades(CounterText& item, long count, int width);
   void write_out(std::string_view bytes) const;
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  // The widest row on which counters are drawn a decade at a time.
+  static constexpr int kMaxDecadeWidth = 1024;
 
   int fd_;
   int column_ = 1;

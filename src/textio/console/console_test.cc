@@ -217,7 +217,7 @@ TEST(ConsoleStreamTest, AskReply) {
       {"\n", "", "\r\n"},
       {"a,b\r\nc\r\n", "c", "a,b" + redo + "c\r\n"},  // CR LF is one end
       {"a,b\nc\n", "c", "a,b" + redo + "c\r\n"},
-      {"a,b\n\nc\n", "", "a,b" + redo + "\r\n"},      // LF LF: an empty reply
+      {"a,b\n\nc\n", "", "a,b" + redo + "\r\n"},  // LF LF: an empty reply
       {"a\x01\x1b\x7f\r", "a\x7f", "a\x7f\r\n"},
       {"\"A\"b\rx\r", "x", "\"A\"b" + redo + "x\r\n"},
       {"a,b\rc\r", "c", "a,b" + redo + "c\r\n"},
@@ -275,29 +275,44 @@ TEST(ConsoleStreamTest, LineCounterWritesWhatPutNumberWould) {
     std::string before;
     int column;
     int lines;
+    int shown_every;  // lines counted between shows, at times in one call
   };
   const Case cases[] = {
-      {"", 2, 0},
-      {"", 2, 1},
-      {"Processing BBS list A", 23, 100},
-      {"x", 80, 12},
-      {std::string(77, 'x'), 79, 40000},
-      {"", 1, 70000},
-      {"Processing master list UPLOADS.DIR", 36, 33000},
+      {"", 2, 0, 1000},
+      {"", 2, 1, 1000},
+      {"Processing BBS list A", 23, 100, 1000},
+      {"x", 80, 12, 1000},
+      {std::string(77, 'x'), 79, 40000, 1000},
+      {"", 1, 70000, 1000},
+      {"Processing master list UPLOADS.DIR", 36, 33000, 1000},
+      {"Processing BBS list B", 23, 120000, 997},
+      {"Processing BBS list C", 23, 5000, 13},
+      {std::string(100, 'y'), 2, 3000, 77},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.before.size() << " " << c.column << " " << c.lines);
+    SCOPED_TRACE(::testing::Message()
+                 << c.before.size() << " " << c.column << " " << c.lines << " " << c.shown_every);
     StreamConsole counted;
     StreamConsole expected;
     counted->put_text(c.before);
     expected->put_text(c.before);
     {
       LineCounter counter = counted->line_counter(c.column);
-      for (int line = 1; line <= c.lines; ++line) {
-        counter.count_line();
-        if (line % 1000 == 0) counter.show();
-        expected->move_to_column(c.column);
-        expected->put_number(line);
+      // Runs of a few sizes about shown_every, counted line by line or at
+      // once, so that shows start anywhere in a decade.
+      int line = 0;
+      for (int runs = 0; line < c.lines; ++runs) {
+        const int run = std::min(c.lines - line, std::max(1, c.shown_every - runs % 3));
+        if (runs % 2 == 0) {
+          counter.count_lines(run);
+        } else {
+          for (int i = 0; i < run; ++i) counter.count_line();
+        }
+        for (int i = 0; i < run; ++i) {
+          expected->move_to_column(c.column);
+          expected->put_number(++line);
+        }
+        if (line < c.lines) counter.show();
       }
     }
     counted->put_line("end");

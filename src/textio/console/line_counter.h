@@ -31,6 +31,15 @@ class LineCounter {
   void count_line() {
     if (++unshown_ >= lines_per_show_) show();
   }
+  // Counts `lines` more lines, as that many count_line() do.
+  void count_lines(long lines) {
+    while (unshown_ + lines >= lines_per_show_) {
+      lines -= lines_per_show_ - unshown_;
+      unshown_ = lines_per_show_;
+      show();
+    }
+    unshown_ += lines;
+  }
 
   // Writes or draws the counts not yet shown.
   void show();

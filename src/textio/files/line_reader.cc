@@ -1,5 +1,7 @@
 #include "textio/files/line_reader.h"
 
+#include <cstring>
+
 #include "failure/failure.h"
 #include "textio/interrupt.h"
 
@@ -8,16 +10,22 @@ namespace {
 
 using line_rules::kByteOrderMark;
 using line_rules::kCr;
+using line_rules::kCtrlZ;
 using line_rules::kLf;
 using line_rules::kMaxLine;
 using line_rules::kNul;
 
 }  // namespace
 
-LineReader::LineReader(std::unique_ptr<ReadableFile> file)
+LineReader::LineReader(std::unique_ptr<ReadableFile> file, BlockPass pass)
     : file_(std::move(file)),
-      bytes_(std::make_unique_for_overwrite<char[]>(kReadSize)),
-      marks_(std::make_unique_for_overwrite<std::uint64_t[]>(stop_mark_words(kReadSize))) {}
+      pass_(pass),
+      bytes_(std::make_unique_for_overwrite<char[]>(kReadSize + kPassSlack)),
+      starts_(std::make_unique_for_overwrite<std::uint32_t[]>(kCandidateRoom)),
+      line_starts_(std::make_unique_for_overwrite<LineStarts[]>(line_start_records(kReadSize))) {
+  // The pass may look at these bytes, never use them.
+  std::memset(bytes_.get() + kReadSize, 0, kPassSlack);
+}
 
 bool LineReader::has_byte() {
   if (position_ < count_) return true;
@@ -60,11 +68,14 @@ bool LineReader::refill() {
   if (read == 0) return false;
   // The file ends at its first Ctrl-Z: the bytes from there on are never
   // delivered and nothing more is read.
-  count_ = mark_stops(bytes_.get(), read, marks_.get());
+  const void* ctrl_z = std::memchr(bytes_.get(), kCtrlZ, read);
+  count_ = ctrl_z != nullptr
+               ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - bytes_.get())
+               : read;
   if (count_ < read) file_done_ = true;
   for (std::size_t i = count_ - (count_ > 0); i-- > 0;) {
     if (line_rules::ends_line(bytes_[i])) {
-      lines_end_ = i + 1;
+      lines_end_ = i + 1 + (bytes_[i] == kCr && bytes_[i + 1] == kLf);
       break;
     }
   }
@@ -73,11 +84,24 @@ bool LineReader::refill() {
   return position_ < count_;
 }
 
-std::string_view LineReader::read_line_gathering() {
+std::size_t LineReader::next_stop(std::size_t from) const {
+  while (from < count_ && bytes_[from] != kNul && !line_rules::ends_line(bytes_[from])) ++from;
+  return from;
+}
+
+std::string_view LineReader::read_line() {
   if (!has_byte()) raise_failure(FailureCode::kInputPastEndOfFile);
+  // A line that lies whole in the buffer without a NUL is delivered from it.
+  const std::size_t start = position_;
+  std::size_t stop = next_stop(start);
+  if (stop < lines_end_ && bytes_[stop] != kNul && stop - start <= kMaxLine) {
+    position_ = stop + 1;
+    if (bytes_[stop] == kCr && bytes_[position_] == kLf) ++position_;
+    return std::string_view(bytes_.get() + start, stop - start);
+  }
   line_.clear();
   for (;;) {
-    const std::size_t stop = next_mark(marks_.get(), position_);
+    stop = next_stop(position_);
     if (line_.size() + (stop - position_) > kMaxLine) {
       raise_failure(FailureCode::kIllegalFunctionCall);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,20 +22,63 @@ namespace {
 using testing::ScopedTempDir;
 using testing::write_file;
 
+// The two ways the program takes lines: one at a time, or as many at once as
+// a block pass takes, with the rest one at a time. Every pass the processor
+// can run is a way of its own.
+struct Way {
+  std::string name;
+  BlockPass pass;
+  bool in_batches;
+};
+
+std::vector<Way> ways() {
+  std::vector<Way> ways{{"one at a time", chosen_block_pass(), false}};
+  for (const NamedBlockPass& pass : usable_block_passes()) {
+    ways.push_back({std::string("in batches, ") + pass.name, pass.pass, true});
+  }
+  return ways;
+}
+
+// Takes the lines of `reader` the way given, the end-of-file test before
+// every line taken alone. In batches every character passes, so that every
+// line but an empty one is listed, and the empty ones are known by their
+// numbers.
+std::vector<std::string> take_lines(LineReader& reader, const Way& way) {
+  std::array<bool, 256> every_byte;
+  every_byte.fill(true);
+  const CandidateRule rule(every_byte, 1);
+  std::vector<std::string> lines;
+  while (true) {
+    if (way.in_batches) {
+      const LineBatch batch = reader.read_lines(rule);
+      if (batch.lines > 0) {
+        std::vector<std::string> taken(batch.lines);
+        for (std::size_t i = 0; i < batch.candidates; ++i) {
+          taken.at(batch.number(batch.starts[i])) = whole_line(batch.bytes + batch.starts[i]);
+        }
+        lines.insert(lines.end(), taken.begin(), taken.end());
+        continue;
+      }
+    }
+    if (reader.end_of_file()) return lines;
+    lines.emplace_back(reader.read_line());
+  }
+}
+
 class LineReaderTest : public ::testing::Test {
  protected:
   // Opens LIST.TXT holding `bytes`, read through `file_system`.
-  LineReader open(const std::string& bytes, FileSystem& file_system) {
+  LineReader open(const std::string& bytes, FileSystem& file_system, const Way& way = ways()[0]) {
     write_file(dir_.file("LIST.TXT"), bytes);
-    return LineReader(file_system.open_for_read(resolve_name("LIST.TXT")));
+    return LineReader(file_system.open_for_read(resolve_name("LIST.TXT")), way.pass);
   }
 
-  // The lines of a file holding `bytes`, read as the program reads: the
-  // end-of-file test before every line. Afterwards a read must fail with 62.
-  std::vector<std::string> lines_of(const std::string& bytes, FileSystem& file_system) {
-    LineReader reader = open(bytes, file_system);
-    std::vector<std::string> lines;
-    while (!reader.end_of_file()) lines.emplace_back(reader.read_line());
+  // The lines of a file holding `bytes`, taken the way given. Afterwards a
+  // read must fail with 62.
+  std::vector<std::string> lines_of(const std::string& bytes, FileSystem& file_system,
+                                    const Way& way = ways()[0]) {
+    LineReader reader = open(bytes, file_system, way);
+    std::vector<std::string> lines = take_lines(reader, way);
     EXPECT_EQ(failure_number([&] { reader.read_line(); }), 62);
     EXPECT_TRUE(reader.end_of_file());
     return lines;
@@ -44,21 +89,26 @@ class LineReaderTest : public ::testing::Test {
 };
 
 TEST_F(LineReaderTest, ReadingTable) {
-  for (const auto& c : testing::kReadingCases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
-    EXPECT_EQ(lines_of(c.bytes, posix_), c.lines);
+  for (const Way& way : ways()) {
+    for (const auto& c : testing::kReadingCases) {
+      SCOPED_TRACE(::testing::PrintToString(c.bytes) + " " + way.name);
+      EXPECT_EQ(lines_of(c.bytes, posix_, way), c.lines);
+    }
   }
 }
 
 // The look-ahead after a CR and the end-of-file test must give the same lines
 // wherever the host's blocks end.
 TEST_F(LineReaderTest, ReadingTableInSmallBlocks) {
-  for (std::size_t block : {1, 2, 3, 5}) {
-    for (const auto& c : testing::kReadingCases) {
-      SCOPED_TRACE(::testing::PrintToString(c.bytes) + " in blocks of " + std::to_string(block));
-      FaultInjectingFileSystem small_reads(posix_);
-      small_reads.limit_reads(block);
-      EXPECT_EQ(lines_of(c.bytes, small_reads), c.lines);
+  for (const Way& way : ways()) {
+    for (std::size_t block : {1, 2, 3, 5}) {
+      for (const auto& c : testing::kReadingCases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes) + " in blocks of " + std::to_string(block) +
+                     " " + way.name);
+        FaultInjectingFileSystem small_reads(posix_);
+        small_reads.limit_reads(block);
+        EXPECT_EQ(lines_of(c.bytes, small_reads, way), c.lines);
+      }
     }
   }
 }
@@ -76,12 +126,13 @@ TEST_F(LineReaderTest, LinesAcrossTheHostBlockSize) {
   for (const std::string& line : lines) bytes += line + "\r\n";
   ASSERT_EQ(bytes.substr(kBlock - 1, 2), "\r\n");
 
-  FaultInjectingFileSystem counted(posix_);
-  LineReader reader = open(bytes, counted);
-  std::vector<std::string> delivered;
-  while (!reader.end_of_file()) delivered.emplace_back(reader.read_line());
-  EXPECT_EQ(delivered, lines);
-  EXPECT_EQ(counted.calls(HostOperation::kRead), static_cast<int>(bytes.size() / kBlock + 2));
+  for (const Way& way : ways()) {
+    SCOPED_TRACE(way.name);
+    FaultInjectingFileSystem counted(posix_);
+    LineReader reader = open(bytes, counted, way);
+    EXPECT_EQ(take_lines(reader, way), lines);
+    EXPECT_EQ(counted.calls(HostOperation::kRead), static_cast<int>(bytes.size() / kBlock + 2));
+  }
 }
 
 TEST_F(LineReaderTest, NothingIsReadAfterCtrlZ) {
@@ -104,28 +155,34 @@ TEST_F(LineReaderTest, TheEndIsReadOnce) {
 }
 
 TEST_F(LineReaderTest, LineLengthLimit) {
+  const std::string longest(32766, 'x');
   const struct {
     std::string bytes;
     int failure;
   } cases[] = {
-      {std::string(32766, 'x') + "\r\n", 0},
-      {std::string(32766, 'x'), 0},
-      {std::string(32766, 'x') + std::string(5, '\0') + "\r\n", 0},
-      {std::string(32767, 'x') + "\r\n", 5},
-      {std::string(32766, 'x') + "\n", 0},
-      {std::string(32767, 'x') + "\n", 5},
+      {longest + "\r\n", 0},
+      {longest, 0},
+      {longest + std::string(5, '\0') + "\r\n", 0},
+      {longest + "x\r\n", 5},
+      {longest + "\n", 0},
+      {longest + "x\n", 5},
       {std::string(40000, 'x'), 5},
+      {"a\r\n" + longest + "\r\nb\r\n", 0},
+      {"a\r\n" + longest + "x\r\nb\r\n", 5},
   };
-  for (std::size_t block : {65536, 3}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes in blocks of " + std::to_string(block));
-      FaultInjectingFileSystem reads(posix_);
-      reads.limit_reads(block);
-      LineReader reader = open(c.bytes, reads);
-      std::string_view line;
-      EXPECT_EQ(failure_number([&] { line = reader.read_line(); }), c.failure);
-      if (c.failure == 0) {
-        EXPECT_EQ(line, std::string(32766, 'x'));
+  for (const Way& way : ways()) {
+    for (std::size_t block : {65536, 3}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes in blocks of " +
+                     std::to_string(block) + " " + way.name);
+        FaultInjectingFileSystem reads(posix_);
+        reads.limit_reads(block);
+        LineReader reader = open(c.bytes, reads, way);
+        std::vector<std::string> lines;
+        EXPECT_EQ(failure_number([&] { lines = take_lines(reader, way); }), c.failure);
+        if (c.failure == 0) {
+          EXPECT_NE(std::find(lines.begin(), lines.end(), longest), lines.end());
+        }
       }
     }
   }

@@ -52,6 +52,10 @@ class TextReader : public TextChannel {
   // The next line without its line end. The view stays valid until the next
   // call. Fails with 62 at the end, 5 for a line of 32,767 characters or more.
   std::string_view read_line() { return lines().read_line(); }
+  // The next lines that lie whole in memory, with the candidates among them
+  // by `rule` (see LineReader::read_lines); none when the next line is for
+  // read_line. Reads nothing.
+  LineBatch read_lines(const CandidateRule& rule) { return lines().read_lines(rule); }
   // True when the next line, or the end, can be taken without asking the
   // host for more bytes, so without waiting for a pipe or a slow disk.
   bool next_line_buffered() { return lines().next_line_buffered(); }
