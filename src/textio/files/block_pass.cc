@@ -8,7 +8,7 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define NOVRAK_AVX512_PASS 1
+#define NOVRAK_X86_PASSES 1
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -246,6 +246,100 @@ __attribute__((target("popcnt"))) PassedLines pass_sse2(const char* bytes, std::
 }
 #endif
 
+#if defined(NOVRAK_X86_PASSES)
+
+#define NOVRAK_SSSE3 __attribute__((target("ssse3,popcnt")))
+
+// 16 bytes at a time with the byte shuffle of SSSE3: where a line ends, from
+// each byte and the one after it, and the rule's table looked up for all 16
+// bytes at the column at once by their two nibbles.
+class Ssse3Chunk {
+ public:
+  NOVRAK_SSSE3 Ssse3Chunk(const char* bytes, const CandidateRule& rule)
+      : bytes_(bytes),
+        rule_(rule),
+        column_offset_(rule.column - 1 <= kBulkColumns ? rule.column - 1 : 0) {
+    // For each low nibble, bit h of `low_` (`high_`) tells whether the byte
+    // with that low nibble and the high nibble h (h + 8) passes. Beyond the
+    // bulk columns every byte passes here and the line is looked at alone.
+    alignas(16) std::uint8_t low[16] = {};
+    alignas(16) std::uint8_t high[16] = {};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (column_offset_ != rule.column - 1 || rule.bytes[byte] != 0) {
+        (byte < 128 ? low : high)[byte % 16] |= static_cast<std::uint8_t>(1u << (byte / 16 % 8));
+      }
+    }
+    low_ = _mm_load_si128(reinterpret_cast<const __m128i*>(low));
+    high_ = _mm_load_si128(reinterpret_cast<const __m128i*>(high));
+  }
+
+  NOVRAK_SSSE3 ChunkMasks operator()(std::size_t at) {
+    const char* text = bytes_ + at;
+    const __m128i cr = _mm_set1_epi8(kCr);
+    const __m128i lf = _mm_set1_epi8(kLf);
+    const __m128i zero = _mm_setzero_si128();
+    // The bits of the high nibble's place in the two tables.
+    const __m128i place = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i low_nibble = _mm_set1_epi8(0x0F);
+    std::uint64_t ends = 0;
+    std::uint64_t failing = 0;
+    __m128i nuls = zero;
+    for (int part = 0; part < 4; ++part) {
+      const char* from = text + 16 * part;
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
+      // A line ends at an LF, and at a CR that no LF follows.
+      const __m128i end =
+          _mm_or_si128(_mm_cmpeq_epi8(here, lf),
+                       _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr)));
+      nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(here, zero));
+      // A shuffle gives 0 for an index with its top bit set: `low_` answers
+      // for the bytes below 128, `high_` for the others.
+      const __m128i column =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + column_offset_));
+      const __m128i row =
+          _mm_or_si128(_mm_shuffle_epi8(low_, column),
+                       _mm_shuffle_epi8(high_, _mm_xor_si128(column, _mm_set1_epi8(-128))));
+      const __m128i bit =
+          _mm_shuffle_epi8(place, _mm_and_si128(_mm_srli_epi16(column, 4), low_nibble));
+      ends |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(end))} << (16 * part);
+      failing |= std::uint64_t{static_cast<std::uint16_t>(
+                     _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, bit), zero)))}
+                 << (16 * part);
+    }
+    const std::uint64_t starts = (ends << 1) | after_end_;
+    after_end_ = ends >> 63;
+    return {starts, ~failing, _mm_movemask_epi8(nuls) != 0 ? nuls_in(text) : 0};
+  }
+
+  bool long_enough(std::size_t start) const {
+    return PortableChunk(bytes_, rule_).long_enough(start);
+  }
+
+ private:
+  static std::uint64_t nuls_in(const char* text) {
+    std::uint64_t nuls = 0;
+    for (unsigned i = 0; i < kChunk; ++i) nuls |= std::uint64_t{text[i] == kNul} << i;
+    return nuls;
+  }
+
+  const char* bytes_;
+  const CandidateRule& rule_;
+  std::size_t column_offset_;
+  __m128i low_, high_;
+  // Whether the byte before the chunk ended a line.
+  std::uint64_t after_end_ = 1;
+};
+
+NOVRAK_SSSE3 PassedLines pass_ssse3(const char* bytes, std::size_t from, std::size_t end,
+                                    const CandidateRule& rule, std::uint32_t* starts,
+                                    LineStarts* line_starts) {
+  Ssse3Chunk chunk(bytes, rule);
+  return pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
+}
+
+#endif
+
 PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
                           const CandidateRule& rule, std::uint32_t* starts,
                           LineStarts* line_starts) {
@@ -253,7 +347,7 @@ PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
   return pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
 }
 
-#if defined(NOVRAK_AVX512_PASS)
+#if defined(NOVRAK_X86_PASSES)
 
 #define NOVRAK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi,bmi2,popcnt,lzcnt")))
 
@@ -350,7 +444,10 @@ std::vector<NamedBlockPass> usable_block_passes() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("popcnt")) passes.push_back({"sse2", pass_sse2});
 #endif
-#if defined(NOVRAK_AVX512_PASS)
+#if defined(NOVRAK_X86_PASSES)
+  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) {
+    passes.push_back({"ssse3", pass_ssse3});
+  }
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
       __builtin_cpu_supports("bmi2")) {
     passes.push_back({"avx512", pass_avx512});
