@@ -57,9 +57,12 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
   // Lists the candidates of the chunk at `at`, two of them without a branch.
   const auto list = [&](std::uint64_t candidates, std::size_t at) {
     const int count = std::popcount(candidates);
-    starts[listed] = static_cast<std::uint32_t>(at + std::countr_zero(candidates));
+    // A slot past the count may hold anything: the top bit spares a
+    // processor without a zero-safe bit scan the branch for no candidate.
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+    starts[listed] = static_cast<std::uint32_t>(at + std::countr_zero(candidates | kTop));
     candidates &= candidates - 1;
-    starts[listed + 1] = static_cast<std::uint32_t>(at + std::countr_zero(candidates));
+    starts[listed + 1] = static_cast<std::uint32_t>(at + std::countr_zero(candidates | kTop));
     if (count > 2) [[unlikely]] {
       candidates &= candidates - 1;
       for (std::size_t i = listed + 2; candidates != 0; ++i, candidates &= candidates - 1) {
@@ -275,8 +278,8 @@ class NibbleChunk {
   static constexpr std::uint8_t kPlace[16] = {1, 2, 4, 8, 16, 32, 64, 128,
                                               1, 2, 4, 8, 16, 32, 64, 128};
 
-  // The masks of a chunk whose lines end at `ends`, whose bytes at the column
-  // fail at `failing`, and which may hold a NUL.
+  // The masks of a chunk whose lines end at `ends`, whose bytes at the
+  // column fail at `failing`, and which may hold a NUL.
   ChunkMasks masks(const char* text, std::uint64_t ends, std::uint64_t failing, bool nul) {
     const std::uint64_t starts = (ends << 1) | after_end_;
     after_end_ = ends >> 63;
@@ -321,16 +324,19 @@ class Ssse3Chunk : public NibbleChunk {
     const __m128i low_nibble = _mm_set1_epi8(0x0F);
     std::uint64_t ends = 0;
     std::uint64_t failing = 0;
-    __m128i nuls = zero;
+    __m128i least = _mm_set1_epi8(-1);
     for (int part = 0; part < 4; ++part) {
       const char* from = text + 16 * part;
       const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
+      const auto lanes = [&](__m128i bytes) __attribute__((target("ssse3"))) {
+        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(bytes))} << (16 * part);
+      };
       // A line ends at an LF, and at a CR that no LF follows.
-      const __m128i end =
-          _mm_or_si128(_mm_cmpeq_epi8(here, lf),
-                       _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr)));
-      nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(here, zero));
+      ends |=
+          lanes(_mm_or_si128(_mm_cmpeq_epi8(here, lf),
+                             _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr))));
+      least = _mm_min_epu8(least, here);
       // A shuffle gives 0 for an index with its top bit set: the low table
       // answers for the bytes below 128, the high one for the others.
       const __m128i column =
@@ -340,12 +346,9 @@ class Ssse3Chunk : public NibbleChunk {
                        _mm_shuffle_epi8(high_table_, _mm_xor_si128(column, _mm_set1_epi8(-128))));
       const __m128i bit =
           _mm_shuffle_epi8(place, _mm_and_si128(_mm_srli_epi16(column, 4), low_nibble));
-      ends |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(end))} << (16 * part);
-      failing |= std::uint64_t{static_cast<std::uint16_t>(
-                     _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(row, bit), zero)))}
-                 << (16 * part);
+      failing |= lanes(_mm_cmpeq_epi8(_mm_and_si128(row, bit), zero));
     }
-    return masks(text, ends, failing, _mm_movemask_epi8(nuls) != 0);
+    return masks(text, ends, failing, _mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0);
   }
 
  private:
@@ -374,15 +377,19 @@ class Avx2Chunk : public NibbleChunk {
     const __m256i low_nibble = _mm256_set1_epi8(0x0F);
     std::uint64_t ends = 0;
     std::uint64_t failing = 0;
-    __m256i nuls = zero;
+    __m256i least = _mm256_set1_epi8(-1);
     for (int part = 0; part < 2; ++part) {
       const char* from = text + 32 * part;
       const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
       const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
-      const __m256i end = _mm256_or_si256(
+      const auto lanes = [&](__m256i bytes) __attribute__((target("avx2"))) {
+        return std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(bytes))} << (32 * part);
+      };
+      // A line ends at an LF, and at a CR that no LF follows.
+      ends |= lanes(_mm256_or_si256(
           _mm256_cmpeq_epi8(here, lf),
-          _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr)));
-      nuls = _mm256_or_si256(nuls, _mm256_cmpeq_epi8(here, zero));
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr))));
+      least = _mm256_min_epu8(least, here);
       const __m256i column =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + column_offset_));
       const __m256i row = _mm256_or_si256(
@@ -390,12 +397,9 @@ class Avx2Chunk : public NibbleChunk {
           _mm256_shuffle_epi8(high_table_, _mm256_xor_si256(column, _mm256_set1_epi8(-128))));
       const __m256i bit =
           _mm256_shuffle_epi8(place, _mm256_and_si256(_mm256_srli_epi16(column, 4), low_nibble));
-      ends |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(end))} << (32 * part);
-      failing |= std::uint64_t{static_cast<std::uint32_t>(
-                     _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), zero)))}
-                 << (32 * part);
+      failing |= lanes(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), zero));
     }
-    return masks(text, ends, failing, !_mm256_testz_si256(nuls, nuls));
+    return masks(text, ends, failing, _mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0);
   }
 
  private:
