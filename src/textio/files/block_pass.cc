@@ -57,12 +57,12 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
   // Lists the candidates of the chunk at `at`, two of them without a branch.
   const auto list = [&](std::uint64_t candidates, std::size_t at) {
     const int count = std::popcount(candidates);
-    // A slot past the count may hold anything: the top bit spares a
-    // processor without a zero-safe bit scan the branch for no candidate.
-    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-    starts[listed] = static_cast<std::uint32_t>(at + std::countr_zero(candidates | kTop));
+    // A slot past the count may hold anything: without a bit scan that takes
+    // 0 (BMI's), the top bit spares the compiled code a branch for none.
+    constexpr std::uint64_t kGuard = Chunk::kScansZero ? 0 : std::uint64_t{1} << 63;
+    starts[listed] = static_cast<std::uint32_t>(at + std::countr_zero(candidates | kGuard));
     candidates &= candidates - 1;
-    starts[listed + 1] = static_cast<std::uint32_t>(at + std::countr_zero(candidates | kTop));
+    starts[listed + 1] = static_cast<std::uint32_t>(at + std::countr_zero(candidates | kGuard));
     if (count > 2) [[unlikely]] {
       candidates &= candidates - 1;
       for (std::size_t i = listed + 2; candidates != 0; ++i, candidates &= candidates - 1) {
@@ -169,6 +169,9 @@ inline std::uint64_t passing_starts(std::uint64_t starts, const char* column,
 template <typename Marks>
 class ScalarChunk {
  public:
+  // Whether the pass is compiled with a bit scan that takes 0.
+  static constexpr bool kScansZero = false;
+
   ScalarChunk(const char* bytes, const CandidateRule& rule)
       : bytes_(bytes), rule_(rule), shift_(rule.column - 1) {}
 
@@ -255,6 +258,8 @@ __attribute__((target("popcnt"))) PassedLines pass_sse2(const char* bytes, std::
 // tables, and the line starts of a chunk from where its lines end.
 class NibbleChunk {
  public:
+  static constexpr bool kScansZero = false;
+
   NibbleChunk(const char* bytes, const CandidateRule& rule)
       : bytes_(bytes),
         rule_(rule),
@@ -360,6 +365,8 @@ class Ssse3Chunk : public NibbleChunk {
 // The same 32 bytes at a time.
 class Avx2Chunk : public NibbleChunk {
  public:
+  static constexpr bool kScansZero = true;
+
   NOVRAK_AVX2 Avx2Chunk(const char* bytes, const CandidateRule& rule)
       : NibbleChunk(bytes, rule),
         low_table_(
@@ -440,6 +447,8 @@ PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
 // with two permutes of 128 entries each.
 class Avx512Chunk {
  public:
+  static constexpr bool kScansZero = true;
+
   NOVRAK_AVX512 Avx512Chunk(const char* bytes, const CandidateRule& rule)
       : bytes_(bytes),
         rule_(rule),
