@@ -269,7 +269,10 @@ class NibbleChunk {
     // bulk columns every byte passes here and the line is looked at alone.
     for (unsigned byte = 0; byte < 256; ++byte) {
       if (column_offset_ != rule.column - 1 || rule.bytes[byte] != 0) {
-        (byte < 128 ? low_ : high_)[byte % 16] |= static_cast<std::uint8_t>(1u << (byte / 16 % 8));
+        // The half named first: GCC 12 with its shift sanitizer drops the
+        // stores to a conditional array.
+        std::uint8_t* half = byte < 128 ? low_ : high_;
+        half[byte % 16] |= static_cast<std::uint8_t>(1u << (byte / 16 % 8));
       }
     }
   }
