@@ -101,7 +101,7 @@ TEST(DifferentialModel, RecognitionInAnyCase) {
     const char* key;  // nullptr: rejected
   } cases[] = {
       {"2all.zip  12/15/2010", "2ALL.ZIP    "},
-      {"VCPI.doc     VCPI spec", "VCPI.DOC    "},
+      {"VCPI.doc     VCPI standard", "VCPI.DOC    "},
       {"ABCDE.ZIP ab", "ABCDE.ZIP   "},
       {"hrs. B2;LD1", nullptr},
       {"e.g. nothing", nullptr},

@@ -262,7 +262,7 @@ TEST_F(RealLists, AnyCaseMasterAgainstAnUpperCaseList) {
   put("NOVRAK.CFG", "/ANYCASE\n/ADDLIST=UPPER.LST\n");
   put("UPLOADS.DIR",
       "2all.zip  12/15/2010 06:34 PM  11258 Bytes\n"
-      "VCPI.doc     VCPI spec\n");
+      "VCPI.doc     VCPI standard\n");
   put("UPPER.LST",
       "2ALL.ZIP       11258  12-15-10\n"
       "VCPI     DOC   4096\n"

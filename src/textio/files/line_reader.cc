@@ -22,10 +22,7 @@ LineReader::LineReader(std::unique_ptr<ReadableFile> file, BlockPass pass)
       pass_(pass),
       bytes_(std::make_unique_for_overwrite<char[]>(kReadSize + kPassSlack)),
       starts_(std::make_unique_for_overwrite<std::uint32_t[]>(kCandidateRoom)),
-      line_starts_(std::make_unique_for_overwrite<LineStarts[]>(line_start_records(kReadSize))) {
-  // The pass may look at these bytes, never use them.
-  std::memset(bytes_.get() + kReadSize, 0, kPassSlack);
-}
+      line_starts_(std::make_unique_for_overwrite<LineStarts[]>(line_start_records(kReadSize))) {}
 
 bool LineReader::has_byte() {
   if (position_ < count_) return true;
@@ -66,6 +63,9 @@ bool LineReader::refill() {
     }
   }
   if (read == 0) return false;
+  // The block pass may look at the bytes after the block, never use them:
+  // they are set, so that nothing it does depends on memory never written.
+  std::memset(bytes_.get() + read, 0, kPassSlack);
   // The file ends at its first Ctrl-Z: the bytes from there on are never
   // delivered and nothing more is read.
   const void* ctrl_z = std::memchr(bytes_.get(), kCtrlZ, read);
