@@ -32,7 +32,12 @@ struct Block {
 };
 
 void BM_BlockPass(benchmark::State& state) {
-  const NamedBlockPass pass = usable_block_passes().at(static_cast<std::size_t>(state.range(0)));
+  const auto passes = usable_block_passes();
+  if (static_cast<std::size_t>(state.range(0)) >= passes.size()) {
+    state.SkipWithError("no such pass on this processor");
+    return;
+  }
+  const NamedBlockPass pass = passes[static_cast<std::size_t>(state.range(0))];
   const int start_column = static_cast<int>(state.range(1));
   state.SetLabel(pass.name);
   const Block block(start_column);
@@ -56,7 +61,7 @@ void BM_BlockPass(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * block.size));
   state.SetItemsProcessed(static_cast<std::int64_t>(lines));
 }
-BENCHMARK(BM_BlockPass)->ArgsProduct({{0, 1, 2}, {1, 3}});
+BENCHMARK(BM_BlockPass)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 3}});
 
 }  // namespace
 }  // namespace novrak

@@ -66,6 +66,15 @@ inline const ReadingCase kReadingCases[] = {
     {"\xEF\xBB\r\n", {"\xEF\xBB"}},
     {"\xEF\xBB\x1a", {"\xEF\xBB"}},
     {"\xBB\xBF", {"\xBB\xBF"}},
+    // Line ends where a pass's 16-, 32- and 64-byte pieces meet.
+    {std::string(15, 'a') + "\r\nb", {std::string(15, 'a'), "b"}},
+    {std::string(31, 'a') + "\r\nb", {std::string(31, 'a'), "b"}},
+    {std::string(63, 'a') + "\r\nb", {std::string(63, 'a'), "b"}},
+    {std::string(63, 'a') + "\rb\r\n", {std::string(63, 'a'), "b"}},
+    {std::string(64, 'a') + "\r\nb", {std::string(64, 'a'), "b"}},
+    {"a\r\n" + std::string(60, 'b') + "\r", {"a", std::string(60, 'b')}},
+    {"a\r\n" + std::string(20, 'b') + '\0' + "c\r\nd", {"a", std::string(20, 'b') + "c", "d"}},
+    {"a\r\n" + std::string(45, 'b') + '\0' + "c\r\nd", {"a", std::string(45, 'b') + "c", "d"}},
 };
 
 }  // namespace novrak::testing

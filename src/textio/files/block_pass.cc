@@ -8,7 +8,7 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
-#define NOVRAK_AVX512_PASS 1
+#define NOVRAK_X86_PASSES 1
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -57,9 +57,12 @@ __attribute__((always_inline)) inline PassedLines pass_with(Chunk& chunk, std::s
   // Lists the candidates of the chunk at `at`, two of them without a branch.
   const auto list = [&](std::uint64_t candidates, std::size_t at) {
     const int count = std::popcount(candidates);
-    starts[listed] = static_cast<std::uint32_t>(at + std::countr_zero(candidates));
+    // A slot past the count may hold anything: without a bit scan that takes
+    // 0 (BMI's), the top bit spares the compiled code a branch for none.
+    constexpr std::uint64_t kGuard = Chunk::kScansZero ? 0 : std::uint64_t{1} << 63;
+    starts[listed] = static_cast<std::uint32_t>(at + std::countr_zero(candidates | kGuard));
     candidates &= candidates - 1;
-    starts[listed + 1] = static_cast<std::uint32_t>(at + std::countr_zero(candidates));
+    starts[listed + 1] = static_cast<std::uint32_t>(at + std::countr_zero(candidates | kGuard));
     if (count > 2) [[unlikely]] {
       candidates &= candidates - 1;
       for (std::size_t i = listed + 2; candidates != 0; ++i, candidates &= candidates - 1) {
@@ -166,6 +169,9 @@ inline std::uint64_t passing_starts(std::uint64_t starts, const char* column,
 template <typename Marks>
 class ScalarChunk {
  public:
+  // Whether the pass is compiled with a bit scan that takes 0.
+  static constexpr bool kScansZero = false;
+
   ScalarChunk(const char* bytes, const CandidateRule& rule)
       : bytes_(bytes), rule_(rule), shift_(rule.column - 1) {}
 
@@ -246,6 +252,188 @@ __attribute__((target("popcnt"))) PassedLines pass_sse2(const char* bytes, std::
 }
 #endif
 
+#if defined(NOVRAK_X86_PASSES)
+
+// What the kernels that look the rule's table up by nibbles share: the two
+// tables, and the line starts of a chunk from where its lines end.
+class NibbleChunk {
+ public:
+  static constexpr bool kScansZero = false;
+
+  NibbleChunk(const char* bytes, const CandidateRule& rule)
+      : bytes_(bytes),
+        rule_(rule),
+        column_offset_(rule.column - 1 <= kBulkColumns ? rule.column - 1 : 0) {
+    // For each low nibble, bit h of `low_` (`high_`) tells whether the byte
+    // with that low nibble and the high nibble h (h + 8) passes. Beyond the
+    // bulk columns every byte passes here and the line is looked at alone.
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (column_offset_ != rule.column - 1 || rule.bytes[byte] != 0) {
+        // The half named first: GCC 12 with its shift sanitizer drops the
+        // stores to a conditional array.
+        std::uint8_t* half = byte < 128 ? low_ : high_;
+        half[byte % 16] |= static_cast<std::uint8_t>(1u << (byte / 16 % 8));
+      }
+    }
+  }
+
+  bool long_enough(std::size_t start) const {
+    return PortableChunk(bytes_, rule_).long_enough(start);
+  }
+
+ protected:
+  // The bits of the high nibble's place in the two tables.
+  static constexpr std::uint8_t kPlace[16] = {1, 2, 4, 8, 16, 32, 64, 128,
+                                              1, 2, 4, 8, 16, 32, 64, 128};
+
+  // The masks of a chunk whose lines end at `ends`, whose bytes at the
+  // column fail at `failing`, and which may hold a NUL.
+  ChunkMasks masks(const char* text, std::uint64_t ends, std::uint64_t failing, bool nul) {
+    const std::uint64_t starts = (ends << 1) | after_end_;
+    after_end_ = ends >> 63;
+    return {starts, ~failing, nul ? nuls_in(text) : 0};
+  }
+
+  const char* bytes_;
+  const CandidateRule& rule_;
+  std::size_t column_offset_;
+  alignas(16) std::uint8_t low_[16] = {};
+  alignas(16) std::uint8_t high_[16] = {};
+
+ private:
+  static std::uint64_t nuls_in(const char* text) {
+    std::uint64_t nuls = 0;
+    for (unsigned i = 0; i < kChunk; ++i) nuls |= std::uint64_t{text[i] == kNul} << i;
+    return nuls;
+  }
+
+  // Whether the byte before the chunk ended a line.
+  std::uint64_t after_end_ = 1;
+};
+
+#define NOVRAK_SSSE3 __attribute__((target("ssse3,popcnt")))
+
+// 16 bytes at a time with the byte shuffle of SSSE3: where a line ends, from
+// each byte and the one after it, and the rule's table looked up for all 16
+// bytes at the column at once by their two nibbles.
+class Ssse3Chunk : public NibbleChunk {
+ public:
+  NOVRAK_SSSE3 Ssse3Chunk(const char* bytes, const CandidateRule& rule)
+      : NibbleChunk(bytes, rule),
+        low_table_(_mm_load_si128(reinterpret_cast<const __m128i*>(low_))),
+        high_table_(_mm_load_si128(reinterpret_cast<const __m128i*>(high_))) {}
+
+  NOVRAK_SSSE3 ChunkMasks operator()(std::size_t at) {
+    const char* text = bytes_ + at;
+    const __m128i cr = _mm_set1_epi8(kCr);
+    const __m128i lf = _mm_set1_epi8(kLf);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i place = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPlace));
+    const __m128i low_nibble = _mm_set1_epi8(0x0F);
+    std::uint64_t ends = 0;
+    std::uint64_t failing = 0;
+    __m128i least = _mm_set1_epi8(-1);
+    for (int part = 0; part < 4; ++part) {
+      const char* from = text + 16 * part;
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
+      const auto lanes = [&](__m128i bytes) __attribute__((target("ssse3"))) {
+        return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(bytes))} << (16 * part);
+      };
+      // A line ends at an LF, and at a CR that no LF follows.
+      ends |=
+          lanes(_mm_or_si128(_mm_cmpeq_epi8(here, lf),
+                             _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr))));
+      least = _mm_min_epu8(least, here);
+      // A shuffle gives 0 for an index with its top bit set: the low table
+      // answers for the bytes below 128, the high one for the others.
+      const __m128i column =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + column_offset_));
+      const __m128i row =
+          _mm_or_si128(_mm_shuffle_epi8(low_table_, column),
+                       _mm_shuffle_epi8(high_table_, _mm_xor_si128(column, _mm_set1_epi8(-128))));
+      const __m128i bit =
+          _mm_shuffle_epi8(place, _mm_and_si128(_mm_srli_epi16(column, 4), low_nibble));
+      failing |= lanes(_mm_cmpeq_epi8(_mm_and_si128(row, bit), zero));
+    }
+    return masks(text, ends, failing, _mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0);
+  }
+
+ private:
+  __m128i low_table_, high_table_;
+};
+
+#define NOVRAK_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+
+// The same 32 bytes at a time.
+class Avx2Chunk : public NibbleChunk {
+ public:
+  static constexpr bool kScansZero = true;
+
+  NOVRAK_AVX2 Avx2Chunk(const char* bytes, const CandidateRule& rule)
+      : NibbleChunk(bytes, rule),
+        low_table_(
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(low_)))),
+        high_table_(
+            _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(high_)))) {}
+
+  NOVRAK_AVX2 ChunkMasks operator()(std::size_t at) {
+    const char* text = bytes_ + at;
+    const __m256i cr = _mm256_set1_epi8(kCr);
+    const __m256i lf = _mm256_set1_epi8(kLf);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i place =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kPlace)));
+    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+    std::uint64_t ends = 0;
+    std::uint64_t failing = 0;
+    __m256i least = _mm256_set1_epi8(-1);
+    for (int part = 0; part < 2; ++part) {
+      const char* from = text + 32 * part;
+      const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 1));
+      const auto lanes = [&](__m256i bytes) __attribute__((target("avx2"))) {
+        return std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(bytes))} << (32 * part);
+      };
+      // A line ends at an LF, and at a CR that no LF follows.
+      ends |= lanes(_mm256_or_si256(
+          _mm256_cmpeq_epi8(here, lf),
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(here, cr))));
+      least = _mm256_min_epu8(least, here);
+      const __m256i column =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + column_offset_));
+      const __m256i row = _mm256_or_si256(
+          _mm256_shuffle_epi8(low_table_, column),
+          _mm256_shuffle_epi8(high_table_, _mm256_xor_si256(column, _mm256_set1_epi8(-128))));
+      const __m256i bit =
+          _mm256_shuffle_epi8(place, _mm256_and_si256(_mm256_srli_epi16(column, 4), low_nibble));
+      failing |= lanes(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), zero));
+    }
+    return masks(text, ends, failing, _mm256_movemask_epi8(_mm256_cmpeq_epi8(least, zero)) != 0);
+  }
+
+ private:
+  __m256i low_table_, high_table_;
+};
+
+NOVRAK_AVX2 PassedLines pass_avx2(const char* bytes, std::size_t from, std::size_t end,
+                                  const CandidateRule& rule, std::uint32_t* starts,
+                                  LineStarts* line_starts) {
+  Avx2Chunk chunk(bytes, rule);
+  const PassedLines passed = pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
+  _mm256_zeroupper();
+  return passed;
+}
+
+NOVRAK_SSSE3 PassedLines pass_ssse3(const char* bytes, std::size_t from, std::size_t end,
+                                    const CandidateRule& rule, std::uint32_t* starts,
+                                    LineStarts* line_starts) {
+  Ssse3Chunk chunk(bytes, rule);
+  return pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
+}
+
+#endif
+
 PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
                           const CandidateRule& rule, std::uint32_t* starts,
                           LineStarts* line_starts) {
@@ -253,7 +441,7 @@ PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
   return pass_with(chunk, from, end, rule.column - 1, starts, line_starts);
 }
 
-#if defined(NOVRAK_AVX512_PASS)
+#if defined(NOVRAK_X86_PASSES)
 
 #define NOVRAK_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi,bmi2,popcnt,lzcnt")))
 
@@ -262,6 +450,8 @@ PassedLines pass_portably(const char* bytes, std::size_t from, std::size_t end,
 // with two permutes of 128 entries each.
 class Avx512Chunk {
  public:
+  static constexpr bool kScansZero = true;
+
   NOVRAK_AVX512 Avx512Chunk(const char* bytes, const CandidateRule& rule)
       : bytes_(bytes),
         rule_(rule),
@@ -350,7 +540,13 @@ std::vector<NamedBlockPass> usable_block_passes() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("popcnt")) passes.push_back({"sse2", pass_sse2});
 #endif
-#if defined(NOVRAK_AVX512_PASS)
+#if defined(NOVRAK_X86_PASSES)
+  if (__builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt")) {
+    passes.push_back({"ssse3", pass_ssse3});
+  }
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) {
+    passes.push_back({"avx2", pass_avx2});
+  }
   if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
       __builtin_cpu_supports("bmi2")) {
     passes.push_back({"avx512", pass_avx512});

@@ -4,8 +4,8 @@
 // data from the caller; the pass knows only the line rules of line_rules.h.
 // It stops early before a line it cannot take whole and plain: one with a NUL,
 // or one that may be longer than a line can be; the exact reading path takes
-// those. Its vector kernels (AVX-512, chosen when the processor has it, else
-// SSE2) and a portable twin give the same results.
+// those. Its vector kernels (AVX-512, AVX2, SSSE3 or SSE2: the widest the
+// processor has) and a portable twin give the same results.
 #pragma once
 
 #include <array>

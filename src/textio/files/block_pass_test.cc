@@ -147,6 +147,46 @@ TEST(BlockPassTest, EveryPassFindsTheLinesAndCandidatesOfRandomText) {
   }
 }
 
+// The byte at the column is looked up in the whole table: each byte alone
+// passes, and each byte alone fails, on lines that start at every offset of
+// the 64-byte pieces the kernels take, at column 1 and beyond it.
+TEST(BlockPassTest, EveryPassLooksUpEachByteOfTheTable) {
+  std::string text;
+  for (int round = 0; round < 2; ++round) {
+    for (int byte = 0; byte < 256; ++byte) {
+      text += static_cast<char>(byte);
+      text += std::string(static_cast<std::size_t>(byte % 5 + round), 'x');
+      text += byte % 3 == 0 ? "\n" : "\r\n";
+    }
+  }
+  text = whole_lines(text);
+  for (std::size_t column : {1, 2, 65}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      for (bool alone_passes : {true, false}) {
+        SCOPED_TRACE("column " + std::to_string(column) + ", byte " + std::to_string(byte) +
+                     (alone_passes ? " passes" : " fails"));
+        std::array<bool, 256> table;
+        table.fill(!alone_passes);
+        table[static_cast<std::size_t>(byte)] = alone_passes;
+        const CandidateRule rule(table, static_cast<int>(column));
+        // At column 2 and 65 the byte sits after its own copies.
+        std::string shifted;
+        for (const Line& line : lines_of(text)) {
+          shifted += std::string(column - 1, line.text.empty() ? 'x' : line.text[0]) + line.text;
+          shifted += "\n";
+        }
+        const std::string& input = column == 1 ? text : shifted;
+        const Found expected = expected_over(input, table, column);
+        for (const NamedBlockPass& pass : usable_block_passes()) {
+          SCOPED_TRACE(pass.name);
+          const Found found = pass_over(input, pass.pass, rule, table);
+          EXPECT_EQ(found.candidates, expected.candidates);
+        }
+      }
+    }
+  }
+}
+
 // Stops where a stretch cannot be taken whole: many candidates, long lines
 // (the longest that a line may be and one more), a NUL in the first line.
 TEST(BlockPassTest, StopsBeforeWhatItCannotTake) {
