@@ -62,8 +62,7 @@ std::string_view keyword_spelling(Keyword keyword) {
 }
 
 bool looks_like_keyword(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(kBlank);
-  return first != std::string_view::npos && line[first] == kKeywordMark && !line_keyword(line);
+  return strip_leading(line, kBlank).starts_with(kKeywordMark) && !line_keyword(line);
 }
 
 void apply_configuration_line(std::string_view raw_line, RunSettings& settings) {
