@@ -35,10 +35,7 @@ std::string counted(std::size_t count, std::string_view noun) {
 class Check {
  public:
   Check(FileSystem& file_system, const CommandLine& command_line)
-      : file_system_(file_system), files_(file_system) {
-    settings_.share = command_line.share;
-    settings_.configuration_name = command_line.configuration_name;
-  }
+      : file_system_(file_system), files_(file_system), settings_(settings_of(command_line)) {}
 
   CheckReport run() {
     if (read_configuration_file()) {
