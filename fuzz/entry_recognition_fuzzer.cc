@@ -11,11 +11,13 @@
 #include <string_view>
 
 #include "scan/entry_recognition.h"
+#include "textio/text.h"
 
 namespace {
 
 using novrak::NameCase;
 using novrak::RecognizedEntry;
+using novrak::upper_case;
 
 constexpr std::string_view kExcludedFirstCharacters = "/[]|<>+=;, ?*";
 
@@ -28,8 +30,6 @@ bool same(const std::optional<RecognizedEntry>& a, const std::optional<Recognize
   if (!a) return true;
   return a->cut_line == b->cut_line && a->key.view() == b->key.view();
 }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The cut line's name as the any-case rule reads it: up to the first blank
 // or tab; empty unless it holds one dot with 1 to 8 bytes before it and 1 to
@@ -74,9 +74,9 @@ void check_entry(std::string_view line, std::int16_t start_column, NameCase name
   check(cut.substr(0, 13).find_first_of(" \t") != std::string_view::npos || cut.size() <= 12);
 
   check(key.size() == 12);
-  check(key.front() == upper(cut.front()));
+  check(key.front() == upper_case(cut.front()));
   std::string field(cut.substr(0, 12));
-  for (char& c : field) c = upper(c == '\t' ? ' ' : c);
+  for (char& c : field) c = upper_case(c == '\t' ? ' ' : c);
   for (std::size_t i = 0; i < key.size(); ++i) {
     const char c = key[i];
     check(c < 'a' || c > 'z');
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (any_case) {
     std::string name = any_case_name(any_case->cut_line);
     check(!name.empty());
-    for (char& c : name) c = upper(c);
+    for (char& c : name) c = upper_case(c);
     name.resize(12, ' ');
     check(any_case->key.view() == name);
   }

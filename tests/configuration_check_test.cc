@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "novrak_run.h"
 
@@ -19,15 +18,6 @@ class ConfigurationCheck : public NovrakRun {
     put("LISTS/ONE.LST", "ONE.ZIP\n");
     put("CDROM/CPM/FILES.BBS", "CPM.ZIP\n");
     put("CDROM/GAMES/files.bbs", "GAMES.ZIP\n");
-  }
-
-  // Every file under the run's directory with its bytes.
-  std::map<std::string, std::optional<std::string>> board() const {
-    std::map<std::string, std::optional<std::string>> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
-      files[entry.path()] = read_file(entry.path());
-    }
-    return files;
   }
 
   // Runs `arguments` and checks that it wrote nothing and left every file.

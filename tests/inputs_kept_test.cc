@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 
 #include "novrak_run.h"
 
@@ -40,10 +39,7 @@ TEST_F(InputsKept, NewFilesListThatIsAnInputEndsTheRunWith55) {
     if (!c.link.empty()) {
       ASSERT_EQ(link(path("UPLOADS.DIR").c_str(), path(c.link).c_str()), 0);
     }
-    std::map<std::string, std::optional<std::string>> before;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
-      before[entry.path()] = read_file(entry.path());
-    }
+    const auto before = board();
 
     const ProcessResult result = run({"/B"});
     EXPECT_EQ(result.exit_status, 1);
@@ -53,11 +49,7 @@ TEST_F(InputsKept, NewFilesListThatIsAnInputEndsTheRunWith55) {
     name = name.substr(0, name.find_last_not_of(" \n") + 1);
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     EXPECT_EQ(result.errors, "novrak: error 55 (File already open) while opening " + name + "\n");
-    std::map<std::string, std::optional<std::string>> after;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
-      after[entry.path()] = read_file(entry.path());
-    }
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(board(), before);
     EXPECT_EQ(file("UPLOADS.DIR"), crlf(master));
     if (!c.link.empty()) std::filesystem::remove(path(c.link));
   }

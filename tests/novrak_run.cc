@@ -1,5 +1,7 @@
 #include "novrak_run.h"
 
+#include <filesystem>
+
 namespace novrak::testing {
 
 std::string summary_text(const SummaryValues& values) {
@@ -44,6 +46,14 @@ void NovrakRun::put_bytes(const std::string& name, std::string_view bytes) const
 
 std::optional<std::string> NovrakRun::file(const std::string& name) const {
   return read_file(dir_.file(name));
+}
+
+std::map<std::string, std::optional<std::string>> NovrakRun::board() const {
+  std::map<std::string, std::optional<std::string>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path())) {
+    files[entry.path()] = read_file(entry.path());
+  }
+  return files;
 }
 
 ProcessResult NovrakRun::run(const std::vector<std::string>& arguments,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,9 @@ class NovrakRun : public ::testing::Test {
   void put_bytes(const std::string& name, std::string_view bytes) const;
   std::optional<std::string> file(const std::string& name) const;
   std::string path(const std::string& name) const { return dir_.file(name); }
+  // Every entry under the run's directory, by path, with what read_file
+  // gives for it: what a run that must change nothing leaves alike.
+  std::map<std::string, std::optional<std::string>> board() const;
 
   ProcessResult run(const std::vector<std::string>& arguments,
                     std::optional<std::string> input = std::nullopt,

@@ -19,8 +19,8 @@ CommandLine parse_command_line(std::string_view tail) {
   std::string rest = upper_cased(tail);
   line.batch = remove_first(rest, "/B");
   line.share = remove_first(rest, "/SHARE");
-  const std::size_t first = rest.find_first_not_of(kBlank);
-  if (first != std::string::npos) line.configuration_name = rest.substr(first);
+  const std::string_view name = strip_leading(rest, kBlank);
+  if (!name.empty()) line.configuration_name = name;
   return line;
 }
 
@@ -30,9 +30,7 @@ std::string command_tail(int argc, const char* const* argv) {
     if (i > 1) joined += kBlank;
     joined += argv[i];
   }
-  std::string_view tail = joined;
-  const std::size_t first = tail.find_first_not_of(kBlank);
-  tail.remove_prefix(first == std::string_view::npos ? tail.size() : first);
+  std::string_view tail = strip_leading(joined, kBlank);
   const std::size_t cut = tail.find_first_of(std::string_view("\r\0", 2));
   if (cut != std::string_view::npos) tail = tail.substr(0, cut);
   return upper_cased(tail);

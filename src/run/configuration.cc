@@ -37,8 +37,9 @@ bool flag_value(std::string_view value) { return value != "=NO" && value != "=OF
 constexpr char kComment = '*';
 constexpr char kKeywordMark = '/';
 
-// The keyword `line` (upper-cased) begins with.
+// The keyword `line` (upper-cased) begins with; none for a comment.
 const KeywordSpelling* find_keyword(std::string_view line) {
+  if (line.starts_with(kComment)) return nullptr;
   for (const KeywordSpelling& spelling : kKeywords) {
     if (line.starts_with(spelling.text)) return &spelling;
   }
@@ -48,7 +49,6 @@ const KeywordSpelling* find_keyword(std::string_view line) {
 }  // namespace
 
 std::optional<Keyword> line_keyword(std::string_view line) {
-  if (line.empty() || line.front() == kComment) return std::nullopt;
   const KeywordSpelling* spelling = find_keyword(upper_cased(line));
   if (spelling == nullptr) return std::nullopt;
   return spelling->keyword;
@@ -62,12 +62,10 @@ std::string_view keyword_spelling(Keyword keyword) {
 }
 
 bool looks_like_keyword(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(kBlank);
-  return first != std::string_view::npos && line[first] == kKeywordMark && !line_keyword(line);
+  return strip_leading(line, kBlank).starts_with(kKeywordMark) && !line_keyword(line);
 }
 
 void apply_configuration_line(std::string_view raw_line, RunSettings& settings) {
-  if (raw_line.empty() || raw_line.front() == kComment) return;
   const std::string line = upper_cased(raw_line);
   if (const KeywordSpelling* spelling = find_keyword(line)) {
     const auto& [text, keyword] = *spelling;

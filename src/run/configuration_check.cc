@@ -35,10 +35,7 @@ std::string counted(std::size_t count, std::string_view noun) {
 class Check {
  public:
   Check(FileSystem& file_system, const CommandLine& command_line)
-      : file_system_(file_system), files_(file_system) {
-    settings_.share = command_line.share;
-    settings_.configuration_name = command_line.configuration_name;
-  }
+      : file_system_(file_system), files_(file_system), settings_(settings_of(command_line)) {}
 
   CheckReport run() {
     if (read_configuration_file()) {
@@ -182,9 +179,7 @@ std::optional<std::string> check_request(std::string_view tail) {
   if (!tail.starts_with(kCheckRequest)) return std::nullopt;
   std::string_view rest = tail.substr(kCheckRequest.size());
   if (!rest.empty() && rest.front() != kBlank) return std::nullopt;
-  const std::size_t first = rest.find_first_not_of(kBlank);
-  rest.remove_prefix(first == std::string_view::npos ? rest.size() : first);
-  return std::string(rest);
+  return std::string(strip_leading(rest, kBlank));
 }
 
 CheckReport check_configuration(FileSystem& file_system, const CommandLine& command_line) {

@@ -37,11 +37,10 @@ constexpr std::string_view kSkipping = " not found - skipping";
 class Run {
  public:
   Run(FileSystem& file_system, TextFiles& files, Console& console, const CommandLine& command_line)
-      : file_system_(file_system), files_(files), console_(console) {
-    settings_.batch = command_line.batch;
-    settings_.share = command_line.share;
-    settings_.configuration_name = command_line.configuration_name;
-  }
+      : file_system_(file_system),
+        files_(files),
+        console_(console),
+        settings_(settings_of(command_line)) {}
 
   void read_configuration_file() {
     TextReader* configuration = nullptr;

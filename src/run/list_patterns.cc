@@ -107,7 +107,7 @@ class PatternMatcher {
 
 }  // namespace
 
-bool is_list_pattern(std::string_view path) { return holds_wildcard(path); }
+bool is_list_pattern(std::string_view path) { return std::ranges::any_of(path, is_wildcard); }
 
 void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
                           const ListingFailed& listing_failed) {

@@ -38,10 +38,6 @@ bool has_full_stop(std::string_view name) { return name.find(kFullStop) != std::
 
 }  // namespace
 
-bool holds_wildcard(std::string_view text) {
-  return text.find_first_of("*?") != std::string_view::npos;
-}
-
 bool component_matches(std::string_view pattern, std::string_view name) {
   if (pattern.ends_with(kFullStop)) {
     return !has_full_stop(name) && wildcard_match(pattern.substr(0, pattern.size() - 1), name);

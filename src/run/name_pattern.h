@@ -8,9 +8,6 @@
 
 namespace novrak {
 
-// True when `text` holds '*' or '?'.
-bool holds_wildcard(std::string_view text);
-
 // True when the resolved pattern component `pattern` (upper case, as
 // resolve_pattern gives it) matches the upper-cased entry name `name`.
 bool component_matches(std::string_view pattern, std::string_view name);

@@ -36,4 +36,13 @@ struct RunSettings {
   std::int16_t list_count() const { return static_cast<std::int16_t>(lists.size() - 1); }
 };
 
+// The settings the command line gives, before the configuration file is read.
+inline RunSettings settings_of(const CommandLine& command_line) {
+  RunSettings settings;
+  settings.batch = command_line.batch;
+  settings.share = command_line.share;
+  settings.configuration_name = command_line.configuration_name;
+  return settings;
+}
+
 }  // namespace novrak

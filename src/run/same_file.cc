@@ -4,6 +4,14 @@
 #include "textio/files/name_resolution.h"
 
 namespace novrak {
+namespace {
+
+// Where a resolved name points when no host file is there to tell.
+std::pair<char, std::vector<std::string>> place(const ResolvedName& name) {
+  return {name.drive, name.components};
+}
+
+}  // namespace
 
 FileKey file_key(FileSystem& file_system, std::string_view name) {
   FileKey key;
@@ -19,8 +27,7 @@ FileKey file_key(FileSystem& file_system, std::string_view name) {
 bool same_file(const FileKey& first, const FileKey& second) {
   if (!first.name || !second.name) return false;
   if (first.host && second.host && *first.host == *second.host) return true;
-  return first.name->drive == second.name->drive &&
-         first.name->components == second.name->components;
+  return place(*first.name) == place(*second.name);
 }
 
 const std::string* FileKeySet::find(const FileKey& key) const {
@@ -28,14 +35,14 @@ const std::string* FileKeySet::find(const FileKey& key) const {
   if (key.host) {
     if (const auto found = by_host_.find(*key.host); found != by_host_.end()) return &found->second;
   }
-  const auto found = by_name_.find({key.name->drive, key.name->components});
+  const auto found = by_name_.find(place(*key.name));
   return found == by_name_.end() ? nullptr : &found->second;
 }
 
 void FileKeySet::add(const FileKey& key, const std::string& name) {
   if (!key.name) return;
   if (key.host) by_host_.emplace(*key.host, name);
-  by_name_.emplace(std::pair{key.name->drive, key.name->components}, name);
+  by_name_.emplace(place(*key.name), name);
 }
 
 std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,

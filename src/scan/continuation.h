@@ -8,6 +8,9 @@
 
 namespace novrak {
 
+// The bytes that indent a continuation line.
+constexpr std::string_view kContinuationIndent = " \t";
+
 // True when the line, from the start column on, begins with a blank or a tab
 // and holds at least one byte that is neither. A line shorter than the start
 // column is none.

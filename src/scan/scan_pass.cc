@@ -34,8 +34,7 @@ CandidateRule candidates_of(const ScanPass& pass, bool continuations) {
   const auto& never = entry_bytes::kNeverFirst[static_cast<int>(pass.name_case)];
   for (std::size_t byte = 0; byte < passes.size(); ++byte) passes[byte] = !never[byte];
   if (continuations) {
-    passes[static_cast<unsigned char>(kBlank)] = true;
-    passes[static_cast<unsigned char>(entry_bytes::kTab)] = true;
+    for (const char indent : kContinuationIndent) passes[static_cast<unsigned char>(indent)] = true;
   }
   return CandidateRule(passes, pass.start_column);
 }

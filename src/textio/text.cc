@@ -13,9 +13,13 @@ std::string_view strip_trailing(std::string_view text, char c) {
   return text;
 }
 
+std::string_view strip_leading(std::string_view text, char c) {
+  while (!text.empty() && text.front() == c) text.remove_prefix(1);
+  return text;
+}
+
 std::string_view trim_value(std::string_view text) {
-  while (!text.empty() && text.front() == kBlank) text.remove_prefix(1);
-  return strip_trailing(text, kBlank);
+  return strip_trailing(strip_leading(text, kBlank), kBlank);
 }
 
 }  // namespace novrak

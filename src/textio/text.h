@@ -17,6 +17,9 @@ std::string upper_cased(std::string_view text);
 // becomes empty, a text not ending in `c` stays unchanged.
 std::string_view strip_trailing(std::string_view text, char c);
 
+// The text without the run of `c` at its start.
+std::string_view strip_leading(std::string_view text, char c);
+
 // The text without blanks at either end (tabs stay).
 std::string_view trim_value(std::string_view text);
 

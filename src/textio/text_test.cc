@@ -27,6 +27,13 @@ TEST(TextTest, StripTrailing) {
   EXPECT_EQ(strip_trailing("", '\\'), "");
 }
 
+TEST(TextTest, StripLeading) {
+  EXPECT_EQ(strip_leading("  A B ", kBlank), "A B ");
+  EXPECT_EQ(strip_leading("   ", kBlank), "");
+  EXPECT_EQ(strip_leading("A ", kBlank), "A ");
+  EXPECT_EQ(strip_leading("", kBlank), "");
+}
+
 TEST(TextTest, UpperCaseChangesOnlyAsciiLetters) {
   EXPECT_EQ(upper_cased("abz{`@\x81\xe4 m! c:\\x"), "ABZ{`@\x81\xe4 M! C:\\X");
 }

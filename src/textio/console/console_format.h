@@ -87,15 +87,6 @@ class CounterText {
   // item whose last digit stands in that word.
   std::uint64_t first_word() const { return words_[0]; }
   std::uint64_t word_step() const { return low_step_; }
-  // Steps `count` times within the last digit, storing nothing; `count` is
-  // at most the steps left to 9 in it.
-  void step_in_place(int count) {
-    number_ += count;
-    words_[0] += static_cast<std::uint64_t>(count) * low_step_;
-    words_[1] += static_cast<std::uint64_t>(count) * high_step_;
-    steps_in_place_ -= count;
-    plain_steps_ -= std::min<std::int64_t>(plain_steps_, count);
-  }
 
   // How many of the next items store_items can make: they keep this one's
   // size and are found by carrying within its digits.

@@ -45,11 +45,13 @@ volatile std::sig_atomic_t g_resizes = 0;
 
 extern "C" void stop_job(int);
 
-void handle_stop(void (*on_stop)(int)) {
+// Async-signal-safe: the stop handler sets its own signal's handling again.
+void handle(int signal_number, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = on_stop;
-  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
 }
 
 extern "C" void stop_job(int) {
@@ -62,14 +64,14 @@ extern "C" void stop_job(int) {
   // The stop's own default action stops the job, except in a process group
   // that no shell could continue (an orphaned one), where the system drops
   // it: there the run goes on at once instead of waiting for ever.
-  handle_stop(SIG_DFL);
+  handle(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   raise(SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   sigprocmask(SIG_BLOCK, &stop, nullptr);
-  handle_stop(stop_job);
+  handle(SIGTSTP, stop_job);
   // Stopped and continued or not, the terminal was given back: the run sets
   // it up again.
   g_continues = g_continues + 1;
@@ -85,14 +87,9 @@ extern "C" void note_resize(int) { g_resizes = g_resizes + 1; }
 // resize with it, since it matters only for the next drawing.
 void handle_terminal_signals(void (*on_stop)(int), void (*on_continue)(int),
                              void (*on_resize)(int)) {
-  handle_stop(on_stop);
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = on_continue;
-  sigaction(SIGCONT, &action, nullptr);
-  action.sa_handler = on_resize;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
+  handle(SIGTSTP, on_stop);
+  handle(SIGCONT, on_continue);
+  handle(SIGWINCH, on_resize, SA_RESTART);
 }
 
 // How far `bytes` goes as a cursor position report, ESC [ row ; column R.

@@ -26,8 +26,6 @@ bool names_device(std::string_view name) {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-bool is_wildcard(char c) { return c == '*' || c == '?'; }
-
 bool is_refused(char c) {
   return static_cast<unsigned char>(c) < 32 ||
          (c != '\0' && std::strchr("\"+,:;<=>[]|", c) != nullptr);
@@ -173,6 +171,8 @@ ResolvedName resolve(std::string_view name, bool pattern) {
 }
 
 }  // namespace
+
+bool is_wildcard(char c) { return c == '*' || c == '?'; }
 
 ResolvedName resolve_name(std::string_view name) { return resolve(name, false); }
 

@@ -35,6 +35,9 @@ struct ResolvedName {
 // or a resolved name over 128 characters.
 ResolvedName resolve_name(std::string_view name);
 
+// True for the wildcards of a list pattern, '*' and '?'.
+bool is_wildcard(char c);
+
 // Resolves a list pattern like a name, with '*' and '?' taken as characters
 // of a base name or an extension. A component whose full stop has nothing
 // after it keeps the full stop ("*." stays "*."), which names without an
