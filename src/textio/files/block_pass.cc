@@ -34,8 +34,6 @@ struct ChunkMasks {
 std::uint64_t below(std::uint64_t bit) { return bit - 1; }
 std::uint64_t lowest(std::uint64_t bits) { return bits & (std::uint64_t{0} - bits); }
 
-bool is_line_end(char byte) { return byte == kCr || byte == kLf; }
-
 // The pass itself, over the chunks from `from` on, which `chunk(at)` takes
 // one after the other; `chunk.long_enough(line)` tells whether a line holds
 // no line end before the column (and, beyond the bulk columns, whether its
@@ -193,7 +191,7 @@ class ScalarChunk {
 
   bool long_enough(std::size_t start) const {
     const char* line = bytes_ + start;
-    if (std::any_of(line, line + shift_, is_line_end)) return false;
+    if (std::any_of(line, line + shift_, line_rules::ends_line)) return false;
     return shift_ <= kBulkColumns || rule_.bytes[static_cast<unsigned char>(line[shift_])] != 0;
   }
 
@@ -562,7 +560,8 @@ BlockPass chosen_block_pass() {
 
 std::string_view whole_line(const char* text) {
   return std::string_view(
-      text, static_cast<std::size_t>(std::find_if(text, text + kMaxLine + 1, is_line_end) - text));
+      text, static_cast<std::size_t>(
+                std::find_if(text, text + kMaxLine + 1, line_rules::ends_line) - text));
 }
 
 }  // namespace novrak
