@@ -23,12 +23,11 @@ class Continuation {
  public:
   explicit Continuation(bool keep) : keep_(keep) {}
 
-  // Any entry ends the lines that continue the one before it; once it has
-  // been written, the lines below it may continue it.
-  void entry_seen() { open_ = false; }
+  // An entry, or any other line that is no continuation line, ends the lines
+  // that continue the entry before it.
+  void end() { open_ = false; }
+  // Once an entry has been written, the lines below it may continue it.
   void entry_written() { open_ = keep_; }
-  // A line that is neither an entry nor a continuation line ends them.
-  void other_line() { open_ = false; }
   // True while the lines below the entry written last may continue it.
   bool open() const { return open_; }
   // For a line that is no entry: true when it is to be written after the

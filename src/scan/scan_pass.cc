@@ -141,7 +141,7 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
             if (continuation.open()) {
               // A line between this one and the last looked at ends it.
               const std::int64_t number = number_of(start);
-              if (number != next_looked_at) continuation.other_line();
+              if (number != next_looked_at) continuation.end();
               next_looked_at = number + 1;
               if (!entry) {
                 const std::string_view line = whole_line(batch.bytes + start);
@@ -153,7 +153,7 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
               }
             }
             if (!entry) continue;
-            continuation.entry_seen();
+            continuation.end();
             if (index.find_key(entry->key)) continue;
             count_through(number_of(start));
             add_and_write(entry->key, whole_line(cut));
@@ -178,7 +178,7 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
               }
               continue;
             }
-            continuation.entry_seen();
+            continuation.end();
             if (!index.find_key(entry->key)) add_and_write(entry->key, entry->cut_line);
             continue;
           }
@@ -192,7 +192,7 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           }
           // Lines after the last one looked at end any continuation.
           if (next_looked_at != first_number + static_cast<std::int64_t>(batch.lines)) {
-            continuation.other_line();
+            continuation.end();
           }
           count_through(first_number + static_cast<std::int64_t>(batch.lines) - 1);
           next_looked_at = lines_counted;
