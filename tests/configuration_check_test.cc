@@ -78,8 +78,9 @@ TEST_F(ConfigurationCheck, EveryProblemIsNamed) {
             "C:\\BOARD\\MASTER.DIR: Path not found (error 76), missing master file list\n"
             "C:\\LISTS\\GONE.LST: File not found (error 53), skipped\n"
             "C:\\CDROM\\*\\*.LST: no file matches, skipped\n"
-            "LISTS/ONE.LST: the same file as LISTS\\ONE.LST, adds nothing\n"
-            "CDROM\\GAMES\\FILES.BBS: the same file as C:\\CDROM\\GAMES\\FILES.BBS, adds nothing\n"
+            "BAD.CFG line 13 and line 10 both read LISTS\\ONE.LST; line 13 adds nothing\n"
+            "BAD.CFG line 15 and line 14 both read C:\\CDROM\\GAMES\\FILES.BBS; line 15 adds "
+            "nothing\n"
             "C:\\OUT\\NEW.DIR: Path not found (error 76), cannot be created\n"
             "7 lists, 13 problems\n");
   EXPECT_EQ(result.exit_status, 1);

@@ -133,6 +133,33 @@ std::vector<Event> events() {
        "novrak: NOVRAK.CFG line 3: not a keyword, ignored: /OUTCATAT = 60\n"
        "novrak: NOVRAK.CFG line 5: not a keyword, ignored:   /masterlist=X.DIR\n",
        0},
+      {"keywords without their '/'",
+       {{"NOVRAK.CFG",
+         "/ADDLIST=A.LST\nanycase  \nMULTILINE=NO\nheader=New files\nANYCASE ON\n"
+         "ADDLIST = B.LST\n\tSHARE\n  ADDLIST=C:\\X.LST\n"},
+        {"UPLOADS.DIR", ""},
+        {"A.LST", "A.ZIP\n"}},
+       {"/B"},
+       {},
+       "novrak: NOVRAK.CFG line 2: ANYCASE is /ANYCASE without its '/', ignored\n"
+       "novrak: NOVRAK.CFG line 3: MULTILINE is /MULTILINE without its '/', ignored\n"
+       "novrak: NOVRAK.CFG line 4: HEADER= is /HEADER= without its '/', ignored\n"
+       "novrak: NOVRAK.CFG line 8: ADDLIST= is /ADDLIST= without its '/', ignored\n",
+       0},
+      {"a second header or start column for one list",
+       {{"NOVRAK.CFG",
+         "/HEADER=Never\n/HEADER=Never again\n/ADDLIST=a.lst\n/HEADER=A\n/DIRSTARTCOL=1\n"
+         "/ADLIST=B.LST\n/HEADER=B\n/DIRSTARTCOL=1\n/HEADER=C\n/ADDLIST=B.LST\n/HEADER=B\n"},
+        {"UPLOADS.DIR", ""},
+        {"A.LST", "A.ZIP\n"},
+        {"B.LST", "B.ZIP\n"}},
+       {"/B"},
+       {},
+       "novrak: NOVRAK.CFG line 6: not a keyword, ignored: /ADLIST=B.LST\n"
+       "novrak: NOVRAK.CFG line 7: /HEADER= again for A.LST, replaces line 4\n"
+       "novrak: NOVRAK.CFG line 8: /DIRSTARTCOL= again for A.LST, replaces line 5\n"
+       "novrak: NOVRAK.CFG line 9: /HEADER= again for A.LST, replaces line 7\n",
+       0},
       // Control bytes of a name come out escaped, so each diagnostic is one
       // line and no escape sequence reaches a terminal; backslashes and bytes
       // from 128 up stay as they are.
@@ -208,22 +235,40 @@ TEST_F(DiagnosticsEvents, NoCopiesWhenStandardErrorIsStandardOutput) {
   }
 }
 
-// Lines that are no keyword change nothing but standard error.
-TEST_F(Diagnostics, LinesThatAreNoKeywordLeaveTheRunAsItWas) {
+// Lines that are no keyword, keywords without their '/' and a second
+// /HEADER= change nothing but standard error: they are ignored, or replace
+// what came before as they always did.
+TEST_F(Diagnostics, SlipsLeaveTheRunAsItWas) {
+  const struct {
+    const char* clean;
+    const char* slipped;
+    const char* errors;
+  } cases[] = {
+      {"/ADDLIST=A.LST\n/OUTCATAT=20\n/HEADER=From A M! A\n",
+       "/ADDLIST=A.LST\n/OUTCATAT=20\n/ADLIST=B.LST\n/HEADER=From A M! A\n /OUTCATAT=30\n",
+       "novrak: NOVRAK.CFG line 3: not a keyword, ignored: /ADLIST=B.LST\n"
+       "novrak: NOVRAK.CFG line 5: not a keyword, ignored:  /OUTCATAT=30\n"},
+      {"/ADDLIST=A.LST\n/OUTCATAT=20\n/HEADER=From B M! B\n",
+       "/ADDLIST=A.LST\nMULTILINE\n/OUTCATAT=20\n/HEADER=From A M! A\nOUTCATAT=30\n"
+       "/HEADER=From B M! B\n",
+       "novrak: NOVRAK.CFG line 2: MULTILINE is /MULTILINE without its '/', ignored\n"
+       "novrak: NOVRAK.CFG line 5: OUTCATAT= is /OUTCATAT= without its '/', ignored\n"
+       "novrak: NOVRAK.CFG line 6: /HEADER= again for A.LST, replaces line 4\n"},
+  };
   put("UPLOADS.DIR", "OLD.ZIP\n");
-  put("A.LST", "OLD.ZIP\nNEW.ZIP\n");
-  put("NOVRAK.CFG", "/ADDLIST=A.LST\n/OUTCATAT=20\n/HEADER=From A M! A\n");
-  const ProcessResult clean = run({"/B"});
-  const std::optional<std::string> clean_new_files = file("NEWFILES.DIR");
-  put("NOVRAK.CFG",
-      "/ADDLIST=A.LST\n/OUTCATAT=20\n/ADLIST=B.LST\n/HEADER=From A M! A\n /OUTCATAT=30\n");
-  const ProcessResult typos = run({"/B"});
-  EXPECT_EQ(typos.output, clean.output);
-  EXPECT_EQ(file("NEWFILES.DIR"), clean_new_files);
-  EXPECT_EQ(typos.exit_status, 0);
-  EXPECT_EQ(typos.errors,
-            "novrak: NOVRAK.CFG line 3: not a keyword, ignored: /ADLIST=B.LST\n"
-            "novrak: NOVRAK.CFG line 5: not a keyword, ignored:  /OUTCATAT=30\n");
+  put("A.LST", "OLD.ZIP\nNEW.ZIP\n  more about it\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slipped);
+    put("NOVRAK.CFG", c.clean);
+    const ProcessResult clean = run({"/B"});
+    const std::optional<std::string> clean_new_files = file("NEWFILES.DIR");
+    put("NOVRAK.CFG", c.slipped);
+    const ProcessResult slipped = run({"/B"});
+    EXPECT_EQ(slipped.output, clean.output);
+    EXPECT_EQ(file("NEWFILES.DIR"), clean_new_files);
+    EXPECT_EQ(slipped.exit_status, 0);
+    EXPECT_EQ(slipped.errors, c.errors);
+  }
 }
 
 TEST_F(Diagnostics, CleanRunWritesNothing) {

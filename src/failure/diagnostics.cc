@@ -203,9 +203,9 @@ void diagnose_unmatched_pattern(std::string_view pattern) {
   write_line({unmatched_pattern_text(pattern)});
 }
 
-void diagnose_not_a_keyword(std::string_view configuration, long line_number,
-                            std::string_view line) {
-  write_line({configuration_line_text(configuration, line_number, not_a_keyword_text(line))});
+void diagnose_configuration_line(std::string_view configuration, long line_number,
+                                 std::string_view text) {
+  write_line({configuration_line_text(configuration, line_number, text)});
 }
 
 void diagnose_missing_configuration(std::string_view name, const Failure& failure) {

@@ -29,9 +29,10 @@ void clear_file_in_hand();
 void diagnose_skipped_list(std::string_view name, const Failure& failure);
 // "novrak: PATTERN: no file matches, skipped"
 void diagnose_unmatched_pattern(std::string_view pattern);
-// "novrak: CONFIGURATION line N: not a keyword, ignored: LINE"
-void diagnose_not_a_keyword(std::string_view configuration, long line_number,
-                            std::string_view line);
+// "novrak: CONFIGURATION line N: TEXT", for a slip in the configuration
+// ("not a keyword, ignored: LINE").
+void diagnose_configuration_line(std::string_view configuration, long line_number,
+                                 std::string_view text);
 // "novrak: NAME: TEXT (error N), missing configuration file", followed by
 // "novrak: try 'novrak --help'" when NAME begins with "-" (a mistyped option).
 void diagnose_missing_configuration(std::string_view name, const Failure& failure);

@@ -36,6 +36,19 @@ bool flag_value(std::string_view value) { return value != "=NO" && value != "=OF
 
 constexpr char kComment = '*';
 constexpr char kKeywordMark = '/';
+constexpr char kValueMark = '=';
+
+constexpr std::string_view kWrittenAs = " is ";
+constexpr std::string_view kWithoutMark = " without its '/', ignored";
+constexpr std::string_view kAgainFor = " again for ";
+constexpr std::string_view kReplacesLine = ", replaces line ";
+constexpr std::string_view kListOfLine = "the list of line ";
+
+// A list as a slip names it: its path, or its line when it has none.
+std::string list_name(const ListEntry& list) {
+  return list.path.empty() ? std::string(kListOfLine) + std::to_string(list.line_number)
+                           : list.path;
+}
 
 // The keyword `line` (upper-cased) begins with; none for a comment.
 const KeywordSpelling* find_keyword(std::string_view line) {
@@ -65,7 +78,22 @@ bool looks_like_keyword(std::string_view line) {
   return strip_leading(line, kBlank).starts_with(kKeywordMark) && !line_keyword(line);
 }
 
-void apply_configuration_line(std::string_view raw_line, RunSettings& settings) {
+std::optional<std::string_view> keyword_without_mark(std::string_view raw_line) {
+  const std::string upper = upper_cased(raw_line);
+  const std::string_view line = strip_leading(upper, kBlank);
+  for (const KeywordSpelling& spelling : kKeywords) {
+    const std::string_view word = spelling.text.substr(1);
+    if (!line.starts_with(word)) continue;
+    if (word.ends_with(kValueMark)) return spelling.text;
+    const std::string_view after = line.substr(word.size());
+    if (after.starts_with(kValueMark) || strip_leading(after, kBlank).empty()) {
+      return spelling.text;
+    }
+  }
+  return std::nullopt;
+}
+
+void apply_configuration_line(std::string_view raw_line, RunSettings& settings, long line_number) {
   const std::string line = upper_cased(raw_line);
   if (const KeywordSpelling* spelling = find_keyword(line)) {
     const auto& [text, keyword] = *spelling;
@@ -77,7 +105,7 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
         break;
       case Keyword::kAddList:
         if (settings.list_count() >= kMaxLists) raise_failure(FailureCode::kOverflow);
-        settings.lists.push_back(ListEntry{value, "", 1});
+        settings.lists.push_back(ListEntry{value, "", 1, line_number});
         break;
       case Keyword::kHeader:
         current.header = value;
@@ -107,13 +135,40 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
   }
 }
 
+void ConfigurationReader::read_line(long line_number, std::string_view line) {
+  if (looks_like_keyword(line)) {
+    slip_found_(line_number, not_a_keyword_text(line));
+  } else if (const std::optional<std::string_view> keyword = keyword_without_mark(line)) {
+    slip_found_(line_number, std::string(keyword->substr(1)) + std::string(kWrittenAs) +
+                                 std::string(*keyword) + std::string(kWithoutMark));
+  }
+  const std::optional<Keyword> keyword = line_keyword(line);
+  if (keyword == Keyword::kAddList) {
+    header_line_ = 0;
+    start_column_line_ = 0;
+  } else if ((keyword == Keyword::kHeader || keyword == Keyword::kDirStartColumn) &&
+             settings_.list_count() > 0) {
+    note_list_setting(*keyword, line_number);
+  }
+  apply_configuration_line(line, settings_, line_number);
+}
+
+void ConfigurationReader::note_list_setting(Keyword keyword, long line_number) {
+  long& earlier = keyword == Keyword::kHeader ? header_line_ : start_column_line_;
+  if (earlier != 0) {
+    slip_found_(line_number, std::string(keyword_spelling(keyword)) + std::string(kAgainFor) +
+                                 list_name(settings_.lists.back()) + std::string(kReplacesLine) +
+                                 std::to_string(earlier));
+  }
+  earlier = line_number;
+}
+
 void read_configuration(TextReader& file, RunSettings& settings) {
+  ConfigurationReader reader(settings, [&](long line_number, const std::string& text) {
+    diagnose_configuration_line(settings.configuration_name, line_number, text);
+  });
   for (long line_number = 1; !file.end_of_file(); ++line_number) {
-    const std::string_view line = file.read_line();
-    if (looks_like_keyword(line)) {
-      diagnose_not_a_keyword(settings.configuration_name, line_number, line);
-    }
-    apply_configuration_line(line, settings);
+    reader.read_line(line_number, file.read_line());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "run/configuration_check.h"
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -22,7 +23,17 @@ constexpr std::string_view kNeverUsed = " before the first /ADDLIST=, never used
 constexpr std::string_view kCannotBeListed = "a directory cannot be listed";
 constexpr std::string_view kTooManyLists = "too many lists once the patterns are expanded: ";
 constexpr std::string_view kSameFileAs = "the same file as ";
-constexpr std::string_view kAddsNothing = ", adds nothing";
+constexpr std::string_view kLine = " line ";
+constexpr std::string_view kAndLine = " and line ";
+constexpr std::string_view kBothRead = " both read ";
+constexpr std::string_view kReadsTwice = " reads twice ";
+constexpr std::string_view kFilesAmongThem = " files, among them ";
+constexpr std::string_view kAddsNothing = " adds nothing";
+constexpr std::string_view kFromIt = " from it";
+constexpr std::string_view kFromThem = " from them";
+constexpr std::string_view kPassesOver = " passes over ";
+constexpr std::string_view kMore = ", ...";
+constexpr std::size_t kPassedOverShown = 3;
 constexpr std::string_view kCannotBeCreated = "cannot be created";
 
 // "1 list", "2 lists"
@@ -71,10 +82,13 @@ class Check {
       problem(missing_configuration_text(settings_.configuration_name, failure));
       return false;
     }
+    ConfigurationReader reader(settings_, [&](long line_number, const std::string& text) {
+      line_problem(line_number, text);
+    });
     long line_number = 1;
     try {
       for (; !configuration->end_of_file(); ++line_number) {
-        check_line(line_number, configuration->read_line());
+        check_line(reader, line_number, configuration->read_line());
       }
     } catch (const Failure& failure) {
       line_problem(line_number, failure_description(failure));
@@ -83,15 +97,14 @@ class Check {
     return true;
   }
 
-  void check_line(long line_number, std::string_view line) {
-    if (looks_like_keyword(line)) line_problem(line_number, not_a_keyword_text(line));
+  void check_line(ConfigurationReader& reader, long line_number, std::string_view line) {
     const std::optional<Keyword> keyword = line_keyword(line);
     if ((keyword == Keyword::kHeader || keyword == Keyword::kDirStartColumn) &&
         settings_.list_count() == 0) {
       line_problem(line_number, std::string(keyword_spelling(*keyword)) + std::string(kNeverUsed));
     }
     try {
-      apply_configuration_line(line, settings_);
+      reader.read_line(line_number, line);
     } catch (const Failure& failure) {
       line_problem(line_number, failure_description(failure));
     }
@@ -99,11 +112,15 @@ class Check {
 
   void expand_patterns() {
     try {
-      expand_list_patterns(file_system_, settings_,
-                           [&](const ListEntry& pattern, const Failure& failure) {
-                             unlisted_patterns_.insert(pattern.path);
-                             problem(open_failure_text(pattern.path, failure, kCannotBeListed));
-                           });
+      expand_list_patterns(
+          file_system_, settings_,
+          [&](const ListEntry& pattern, const Failure& failure) {
+            unlisted_patterns_.insert(pattern.path);
+            problem(open_failure_text(pattern.path, failure, kCannotBeListed));
+          },
+          [&](const ListEntry& pattern, const std::vector<std::string>& names) {
+            line_problem(pattern.line_number, passed_over_text(pattern.path, names));
+          });
     } catch (const Failure& failure) {
       problem(settings_.configuration_name + ": " + std::string(kTooManyLists) +
               failure_description(failure));
@@ -119,28 +136,89 @@ class Check {
   }
 
   // Each list that cannot be opened, each pattern left without a match, and
-  // each list that is the same file as one before it.
+  // each pair of configuration lines whose lists reach the same file.
   void try_lists() {
     FileKeySet earlier;
+    std::map<std::string, long> line_of_earlier;  // by the name `earlier` holds
+    std::map<long, SameFiles> same_files;         // by the later line
+    std::map<long, int> lists_of_line;            // those that could be opened
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
-      const std::string& path = settings_.lists[i].path;
-      if (is_list_pattern(path)) {
-        if (!unlisted_patterns_.contains(path)) problem(unmatched_pattern_text(path));
+      const ListEntry& list = settings_.lists[i];
+      if (is_list_pattern(list.path)) {
+        if (!unlisted_patterns_.contains(list.path)) problem(unmatched_pattern_text(list.path));
         continue;
       }
       try {
-        close(files_.open_input(path));
+        close(files_.open_input(list.path));
       } catch (const Failure& failure) {
-        problem(skipped_list_text(path, failure));
+        // An empty name would name nothing: its line says which it is.
+        if (list.path.empty()) {
+          line_problem(list.line_number,
+                       skipped_list_text(keyword_spelling(Keyword::kAddList), failure));
+        } else {
+          problem(skipped_list_text(list.path, failure));
+        }
         continue;
       }
-      const FileKey key = file_key(file_system_, path);
+      ++lists_of_line[list.line_number];
+      const FileKey key = file_key(file_system_, list.path);
       if (const std::string* first = earlier.find(key)) {
-        problem(path + ": " + std::string(kSameFileAs) + *first + std::string(kAddsNothing));
+        same_files[list.line_number].add(line_of_earlier[*first], *first);
       } else {
-        earlier.add(key, path);
+        earlier.add(key, list.path);
+        line_of_earlier.emplace(list.path, list.line_number);
       }
     }
+    for (const auto& [line, repeats] : same_files) {
+      for (const auto& [earlier_line, files] : repeats.by_earlier_line) {
+        const bool adds_nothing = repeats.count == lists_of_line[line];
+        problem(same_files_text(line, earlier_line, files, adds_nothing));
+      }
+    }
+  }
+
+  // The lists of one configuration line that reach files read before.
+  struct SameFiles {
+    struct Files {
+      int count = 0;
+      std::string first;
+    };
+    void add(long earlier_line, const std::string& name) {
+      Files& files = by_earlier_line[earlier_line];
+      if (files.count++ == 0) files.first = name;
+      ++count;
+    }
+    std::map<long, Files> by_earlier_line;
+    int count = 0;
+  };
+
+  // "NOVRAK.CFG line 12 and line 7 both read C:\A\FILES.BBS; line 12 adds
+  // nothing", with "302 files, among them C:\A\FILES.BBS" for more than
+  // one, and " from it" or " from them" when line 12 adds other files.
+  std::string same_files_text(long line, long earlier_line, const SameFiles::Files& files,
+                              bool adds_nothing) const {
+    const std::string line_text = std::string(kLine) + std::to_string(line);
+    std::string text = settings_.configuration_name + line_text;
+    text += line == earlier_line
+                ? std::string(kReadsTwice)
+                : std::string(kAndLine) + std::to_string(earlier_line) + std::string(kBothRead);
+    if (files.count > 1) text += std::to_string(files.count) + std::string(kFilesAmongThem);
+    text += files.first + ";" + line_text + std::string(kAddsNothing);
+    if (!adds_nothing) text += files.count > 1 ? kFromThem : kFromIt;
+    return text;
+  }
+
+  // "C:\CDROM\*.LST passes over 4 files: A, B, C, ..."
+  static std::string passed_over_text(std::string_view pattern,
+                                      const std::vector<std::string>& names) {
+    std::string text =
+        std::string(pattern) + std::string(kPassesOver) + counted(names.size(), "file");
+    for (std::size_t i = 0; i < names.size() && i < kPassedOverShown; ++i) {
+      text += i == 0 ? ": " : ", ";
+      text += names[i];
+    }
+    if (names.size() > kPassedOverShown) text += kMore;
+    return text;
   }
 
   void try_new_files_list() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,88 @@ TEST(ConfigurationTest, LinesThatLookLikeKeywords) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(looks_like_keyword(line));
   }
+}
+
+// A keyword without its '/' is told only when the rest of the line leaves no
+// doubt: a value keyword's "=" right after its word, a flag keyword's word
+// alone or followed by "=".
+TEST(ConfigurationTest, KeywordsWithoutTheirMark) {
+  const struct {
+    std::string_view line;
+    std::optional<std::string_view> keyword;
+  } cases[] = {
+      {"ADDLIST=C:\\X.LST", "/ADDLIST="},
+      {"header=New files", "/HEADER="},
+      {"   MasterList=X.DIR", "/MASTERLIST="},
+      {"OUTCATAT=", "/OUTCATAT="},
+      {"ANYCASE", "/ANYCASE"},
+      {"ANYCASE  ", "/ANYCASE"},
+      {"  share", "/SHARE"},
+      {"MULTILINE=NO", "/MULTILINE"},
+      {"SHARE=", "/SHARE"},
+      {"ANYCASE ON", std::nullopt},
+      {"ADDLIST = X", std::nullopt},
+      {"ADDLIST", std::nullopt},
+      {"SHAREWARE", std::nullopt},
+      {"\tANYCASE", std::nullopt},
+      {"\tHEADER=X", std::nullopt},
+      {"/ANYCASE", std::nullopt},
+      {"* ANYCASE", std::nullopt},
+      {"XADDLIST=A", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(keyword_without_mark(c.line), c.keyword);
+  }
+}
+
+// The slips a reader tells, by line, in the order of the lines.
+std::vector<std::string> slips_of(std::initializer_list<std::string_view> lines) {
+  RunSettings settings;
+  std::vector<std::string> slips;
+  ConfigurationReader reader(settings, [&](long line_number, const std::string& text) {
+    slips.push_back(std::to_string(line_number) + ": " + text);
+  });
+  long line_number = 0;
+  for (const std::string_view line : lines) reader.read_line(++line_number, line);
+  return slips;
+}
+
+TEST(ConfigurationTest, SecondHeaderOrColumnForOneListIsASlip) {
+  EXPECT_EQ(slips_of({
+                "/HEADER=BEFORE",          // 1: no list yet, no slip
+                "/HEADER=BEFORE AGAIN",    // 2
+                "/ADDLIST=C:\\ONE.LST",    // 3
+                "/HEADER=One",             // 4
+                "/DIRSTARTCOL=3",          // 5
+                "/ADLIST=C:\\TWO.LST",     // 6: misspelt, so the next lines are ONE's
+                "/HEADER=Two",             // 7
+                "/dirstartcol=5",          // 8
+                "/HEADER=Three",           // 9
+                "/ADDLIST=C:\\THREE.LST",  // 10
+                "/HEADER=Three",           // 11
+                "/ADDLIST=",               // 12
+                "/DIRSTARTCOL=1",          // 13
+                "/DIRSTARTCOL=2",          // 14
+            }),
+            (std::vector<std::string>{
+                "6: not a keyword, ignored: /ADLIST=C:\\TWO.LST",
+                "7: /HEADER= again for C:\\ONE.LST, replaces line 4",
+                "8: /DIRSTARTCOL= again for C:\\ONE.LST, replaces line 5",
+                "9: /HEADER= again for C:\\ONE.LST, replaces line 7",
+                "14: /DIRSTARTCOL= again for the list of line 12, replaces line 13",
+            }));
+}
+
+TEST(ConfigurationTest, ListsKeepTheLineOfTheirAddList) {
+  RunSettings settings;
+  ConfigurationReader reader(settings, [](long, const std::string&) {});
+  reader.read_line(2, "/ADDLIST=A.LST");
+  reader.read_line(5, "/ADDLIST=");
+  ASSERT_EQ(settings.list_count(), 2);
+  EXPECT_EQ(settings.lists[1].line_number, 2);
+  EXPECT_EQ(settings.lists[2].line_number, 5);
 }
 
 TEST(ConfigurationTest, OrderRules) {

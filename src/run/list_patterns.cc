@@ -1,6 +1,8 @@
 #include "run/list_patterns.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +42,7 @@ class PatternMatcher {
 
   // The resolved names of the files `path` matches, in order.
   std::vector<std::string> matches(std::string_view path) {
+    passed_over_.clear();
     ResolvedName pattern;
     try {
       pattern = resolve_pattern(path);
@@ -63,8 +66,12 @@ class PatternMatcher {
       std::string name = name_text(pattern.drive, components);
       if (reachable(name)) names.push_back(std::move(name));
     }
+    std::sort(passed_over_.begin(), passed_over_.end());
     return names;
   }
+
+  // What the last call of matches passed over, as PassedOver has them.
+  const std::vector<std::string>& passed_over() const { return passed_over_; }
 
  private:
   // Adds to `next` the directory's entries that `component` matches: files
@@ -80,16 +87,35 @@ class PatternMatcher {
     listed.drive = drive;
     listed.components = directory;
     listed.text = name_text(drive, directory);
-    std::set<std::string> names;  // host names differing only in case are one
+    // Host names differing only in case are one match, by their upper case.
+    std::map<std::string, std::set<std::string>> names;
     for (const DirectoryEntry& entry : file_system_.list_directory(listed)) {
-      if (entry.directory == last || !is_dos_name(entry.name)) continue;
+      if (entry.directory == last) continue;
       std::string name = upper_cased(entry.name);
-      if (component_matches(component, name)) names.insert(std::move(name));
+      if (!is_dos_name(entry.name)) {
+        if (last && plain_wildcard_match(component, name)) pass_over(listed, entry.name);
+        continue;
+      }
+      if (component_matches(component, name)) names[std::move(name)].insert(entry.name);
     }
-    for (const std::string& name : names) {
+    for (const auto& [name, spellings] : names) {
       next.push_back(directory);
       next.back().push_back(name);
+      // A name opens the smallest of its spellings (the upper-case one when
+      // there is one, which is the smallest); the others are never read.
+      if (last) {
+        for (auto twin = std::next(spellings.begin()); twin != spellings.end(); ++twin) {
+          pass_over(listed, *twin);
+        }
+      }
     }
+  }
+
+  void pass_over(const ResolvedName& directory, const std::string& host_name) {
+    std::string name = directory.text;
+    if (!directory.components.empty()) name += kSeparator;
+    name += host_name;
+    passed_over_.push_back(std::move(name));
   }
 
   // A match is kept when its whole name can be opened and it is none of the
@@ -103,6 +129,7 @@ class PatternMatcher {
 
   FileSystem& file_system_;
   const FileKey never_matched_[3];
+  std::vector<std::string> passed_over_;
 };
 
 }  // namespace
@@ -110,7 +137,7 @@ class PatternMatcher {
 bool is_list_pattern(std::string_view path) { return std::ranges::any_of(path, is_wildcard); }
 
 void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
-                          const ListingFailed& listing_failed) {
+                          const ListingFailed& listing_failed, const PassedOver& passed_over) {
   const auto first_pattern =
       std::find_if(settings.lists.begin() + 1, settings.lists.end(),
                    [](const ListEntry& list) { return is_list_pattern(list.path); });
@@ -121,28 +148,36 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
     if (lists.size() > static_cast<std::size_t>(kMaxLists)) raise_failure(FailureCode::kOverflow);
     lists.push_back(std::move(list));
   };
-  for (auto list = first_pattern; list != settings.lists.end(); ++list) {
-    if (!is_list_pattern(list->path)) {
-      add(*list);
-      continue;
+  try {
+    for (auto list = first_pattern; list != settings.lists.end(); ++list) {
+      if (!is_list_pattern(list->path)) {
+        add(*list);
+        continue;
+      }
+      // A failure here, a directory that cannot be listed, names the pattern.
+      note_file_in_hand(FileUse::kReading, list->path);
+      std::vector<std::string> names;
+      try {
+        names = matcher.matches(list->path);
+      } catch (const Failure& failure) {
+        if (!listing_failed) throw;
+        listing_failed(*list, failure);
+      }
+      if (passed_over && !matcher.passed_over().empty()) {
+        passed_over(*list, matcher.passed_over());
+      }
+      if (names.empty()) add(*list);
+      // Each match is the pattern's list under the match's name.
+      for (std::string& name : names) {
+        ListEntry match = *list;
+        match.path = std::move(name);
+        add(std::move(match));
+      }
+      clear_file_in_hand();
     }
-    // A failure here, a directory that cannot be listed, names the pattern.
-    note_file_in_hand(FileUse::kReading, list->path);
-    std::vector<std::string> names;
-    try {
-      names = matcher.matches(list->path);
-    } catch (const Failure& failure) {
-      if (!listing_failed) throw;
-      listing_failed(*list, failure);
-    }
-    if (names.empty()) add(*list);
-    // Each match is the pattern's list under the match's name.
-    for (std::string& name : names) {
-      ListEntry match = *list;
-      match.path = std::move(name);
-      add(std::move(match));
-    }
-    clear_file_in_hand();
+  } catch (const Failure&) {
+    settings.lists = std::move(lists);  // as far as the expansion went
+    throw;
   }
   settings.lists = std::move(lists);
 }

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "failure/failure.h"
 #include "run/run_settings.h"
@@ -25,13 +27,26 @@ bool is_list_pattern(std::string_view path);
 // Takes a pattern whose directories could not all be listed, and the failure.
 using ListingFailed = std::function<void(const ListEntry& pattern, const Failure& failure)>;
 
+// Takes a pattern and the files it passes over: the files in the
+// directories it reads whose host names its last component matches as a
+// plain wildcard match without regard to case, but that it does not read,
+// because no DOS name reaches them (too long, or a character a DOS name
+// cannot hold) or because they are case twins of the file that is read. By
+// their directory's resolved name and their host name
+// ("C:\CDROM\NIGHT\nightowl-2026-12.lst"), in byte order; never empty.
+using PassedOver =
+    std::function<void(const ListEntry& pattern, const std::vector<std::string>& names)>;
+
 // Replaces each pattern in settings.lists by the lists it matches, shown and
 // opened by their resolved names ("C:\CDROM\CPM\FILES.BBS"). A pattern that
 // matches nothing stays one list under its own name. Raises 6 when more than
-// kMaxLists lists result. A directory that cannot be listed raises its
-// failure, or, given `listing_failed`, is passed to it and its pattern stays
-// one list.
+// kMaxLists lists result. Whatever it raises, settings.lists then holds the
+// lists as far as the expansion went. A
+// directory that cannot be listed raises its failure, or, given
+// `listing_failed`, is passed to it and its pattern stays one list. Given
+// `passed_over`, each pattern that passes over files is passed to it.
 void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
-                          const ListingFailed& listing_failed = nullptr);
+                          const ListingFailed& listing_failed = nullptr,
+                          const PassedOver& passed_over = nullptr);
 
 }  // namespace novrak

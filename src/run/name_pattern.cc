@@ -47,4 +47,8 @@ bool component_matches(std::string_view pattern, std::string_view name) {
          wildcard_match(pattern.substr(0, pattern.size() - kAnyExtension.size()), name);
 }
 
+bool plain_wildcard_match(std::string_view pattern, std::string_view name) {
+  return wildcard_match(pattern, name);
+}
+
 }  // namespace novrak

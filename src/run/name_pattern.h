@@ -12,4 +12,8 @@ namespace novrak {
 // resolve_pattern gives it) matches the upper-cased entry name `name`.
 bool component_matches(std::string_view pattern, std::string_view name);
 
+// True when `pattern` matches the whole of `name` with its '*' and '?'
+// alone, without the rules for full stops.
+bool plain_wildcard_match(std::string_view pattern, std::string_view name);
+
 }  // namespace novrak
