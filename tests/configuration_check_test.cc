@@ -86,6 +86,118 @@ TEST_F(ConfigurationCheck, EveryProblemIsNamed) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// What a run warns of is a problem here, and so is an /ADDLIST= without a
+// name, by its line.
+TEST_F(ConfigurationCheck, SlipsAreProblems) {
+  put("NOVRAK.CFG",
+      "/HEADER=Never\n"
+      "/HEADER=Never again\n"
+      "/ADDLIST=lists\\one.lst\n"
+      "/HEADER=One\n"
+      "  anycase  \n"
+      "SHARE=NO\n"
+      "header=New files\n"
+      "ANYCASE ON\n"
+      "ADDLIST = X\n"
+      "\tANYCASE\n"
+      "/ADLIST=LISTS\\TWO.LST\n"
+      "/HEADER=Two\n"
+      "/DIRSTARTCOL=1\n"
+      "/DIRSTARTCOL=2\n"
+      "/ADDLIST=\n"
+      "/HEADER=Nameless\n"
+      "/HEADER=Nameless again\n");
+  const ProcessResult result = check({"--check"});
+  EXPECT_EQ(result.output,
+            "NOVRAK.CFG line 1: /HEADER= before the first /ADDLIST=, never used\n"
+            "NOVRAK.CFG line 2: /HEADER= before the first /ADDLIST=, never used\n"
+            "NOVRAK.CFG line 5: ANYCASE is /ANYCASE without its '/', ignored\n"
+            "NOVRAK.CFG line 6: SHARE is /SHARE without its '/', ignored\n"
+            "NOVRAK.CFG line 7: HEADER= is /HEADER= without its '/', ignored\n"
+            "NOVRAK.CFG line 11: not a keyword, ignored: /ADLIST=LISTS\\TWO.LST\n"
+            "NOVRAK.CFG line 12: /HEADER= again for LISTS\\ONE.LST, replaces line 4\n"
+            "NOVRAK.CFG line 14: /DIRSTARTCOL= again for LISTS\\ONE.LST, replaces line 13\n"
+            "NOVRAK.CFG line 17: /HEADER= again for the list of line 15, replaces line 16\n"
+            "NOVRAK.CFG line 15: /ADDLIST=: Bad file name or number (error 52), skipped\n"
+            "2 lists, 10 problems\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// Lists that reach one file are named once per pair of configuration lines,
+// with the count of the files two patterns share.
+TEST_F(ConfigurationCheck, ListsReachingOneFile) {
+  put("CDROM/CPM/MORE.LST", "MORE.ZIP\n");
+  std::filesystem::create_directory_symlink("CPM", path("CDROM/LINK"));
+  put("NOVRAK.CFG",
+      "/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n"
+      "/ADDLIST=cdrom\\*\\*.bbs\n"
+      "/ADDLIST=CDROM\\CPM\\*.*\n"
+      "/ADDLIST=LISTS\\ONE.LST\n"
+      "/ADDLIST=lists/one.lst\n"
+      "/ADDLIST=C:\\LISTS\\GONE.LST\n");
+  const ProcessResult result = check({"--check"});
+  EXPECT_EQ(result.output,
+            "C:\\LISTS\\GONE.LST: File not found (error 53), skipped\n"
+            "NOVRAK.CFG line 1 reads C:\\CDROM\\CPM\\FILES.BBS twice; the second time adds "
+            "nothing\n"
+            "NOVRAK.CFG line 2 and line 1 both read 3 files, among them "
+            "C:\\CDROM\\CPM\\FILES.BBS; line 2 adds nothing\n"
+            "NOVRAK.CFG line 3 and line 1 both read C:\\CDROM\\CPM\\FILES.BBS; line 3 adds "
+            "nothing from it\n"
+            "NOVRAK.CFG line 5 and line 4 both read LISTS\\ONE.LST; line 5 adds nothing\n"
+            "11 lists, 5 problems\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// Files a pattern's last component matches by their host names but that a
+// run would not read: names no DOS name reaches, and case twins of the file
+// that is read. Directories, and names the pattern does not match, are none.
+TEST_F(ConfigurationCheck, FilesAPatternPassesOver) {
+  put("CDROM/CPM/files.bbs", "TWIN.ZIP\n");
+  put("CDROM/nightowl-2026-12.bbs", "NIGHT.ZIP\n");
+  put("LISTS/nightowl-2026-12.lst", "NIGHT.ZIP\n");
+  put("LISTS/a+b.lst", "PLUS.ZIP\n");
+  put("LISTS/One.lst", "TWIN.ZIP\n");
+  put("LISTS/one.lst", "TWIN.ZIP\n");
+  put("LISTS/LongFileName.txt", "TEXT.ZIP\n");
+  std::filesystem::create_directories(path("LISTS/Long.Directory.lst"));
+  put("NOVRAK.CFG",
+      "/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n"
+      "/ADDLIST=LISTS\\*.LST\n"
+      "/ADDLIST=LISTS\\?.LST\n");
+  const ProcessResult result = check({"--check"});
+  EXPECT_EQ(result.output,
+            "NOVRAK.CFG line 1: C:\\CDROM\\*\\FILES.BBS passes over 1 file: "
+            "C:\\CDROM\\CPM\\files.bbs\n"
+            "NOVRAK.CFG line 2: LISTS\\*.LST passes over 4 files: C:\\LISTS\\One.lst, "
+            "C:\\LISTS\\a+b.lst, C:\\LISTS\\nightowl-2026-12.lst, ...\n"
+            "LISTS\\?.LST: no file matches, skipped\n"
+            "4 lists, 3 problems\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// At the list limit the check goes on with the lists expanded so far: a
+// pattern that matched is no pattern without a match, and the count is of
+// the lists there are.
+TEST_F(ConfigurationCheck, ListLimitCountsTheListsExpanded) {
+  // 32,700 lists named, then a pattern of 100 matches of which 67 fit.
+  for (int i = 100; i < 200; ++i) put("CDROM/MANY/L" + std::to_string(i) + ".LST", "A.ZIP\n");
+  std::string lines;
+  for (int i = 0; i < 32700; ++i) lines += "/ADDLIST=C:\\GONE.LST\n";
+  put("NOVRAK.CFG", lines + "/ADDLIST=C:\\CDROM\\MANY\\*.LST\n");
+  ProcessOptions options;
+  options.timeout_seconds = 240;
+  const ProcessResult result = run_with({"--check"}, options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(
+      result.output.ends_with("C:\\GONE.LST: File not found (error 53), skipped\n"
+                              "32767 lists, 32701 problems\n"))
+      << result.output.substr(result.output.size() - 300);
+  EXPECT_TRUE(result.output.starts_with(
+      "NOVRAK.CFG: too many lists once the patterns are expanded: Overflow (error 6)\n"));
+  EXPECT_EQ(result.output.find("no file matches"), std::string::npos);
+}
+
 TEST_F(ConfigurationCheck, NewFilesListThatIsAnInputOrCannotBeCreated) {
   std::filesystem::create_directories(path("OUT.DIR"));
   std::filesystem::create_symlink("ELSEWHERE.DIR", path("LINK.DIR"));

@@ -26,7 +26,8 @@ constexpr std::string_view kSameFileAs = "the same file as ";
 constexpr std::string_view kLine = " line ";
 constexpr std::string_view kAndLine = " and line ";
 constexpr std::string_view kBothRead = " both read ";
-constexpr std::string_view kReadsTwice = " reads twice ";
+constexpr std::string_view kReads = " reads ";
+constexpr std::string_view kTwice = " twice; the second time adds nothing";
 constexpr std::string_view kFilesAmongThem = " files, among them ";
 constexpr std::string_view kAddsNothing = " adds nothing";
 constexpr std::string_view kFromIt = " from it";
@@ -193,17 +194,19 @@ class Check {
   };
 
   // "NOVRAK.CFG line 12 and line 7 both read C:\A\FILES.BBS; line 12 adds
-  // nothing", with "302 files, among them C:\A\FILES.BBS" for more than
-  // one, and " from it" or " from them" when line 12 adds other files.
+  // nothing", with "302 files, among them C:\A\FILES.BBS" for more than one,
+  // and " from it" or " from them" when line 12 adds other files; "NOVRAK.CFG
+  // line 7 reads C:\A\FILES.BBS twice; the second time adds nothing" for one
+  // line that reaches a file by two names.
   std::string same_files_text(long line, long earlier_line, const SameFiles::Files& files,
                               bool adds_nothing) const {
     const std::string line_text = std::string(kLine) + std::to_string(line);
+    std::string what = files.first;
+    if (files.count > 1) what = std::to_string(files.count) + std::string(kFilesAmongThem) + what;
     std::string text = settings_.configuration_name + line_text;
-    text += line == earlier_line
-                ? std::string(kReadsTwice)
-                : std::string(kAndLine) + std::to_string(earlier_line) + std::string(kBothRead);
-    if (files.count > 1) text += std::to_string(files.count) + std::string(kFilesAmongThem);
-    text += files.first + ";" + line_text + std::string(kAddsNothing);
+    if (line == earlier_line) return text + std::string(kReads) + what + std::string(kTwice);
+    text += std::string(kAndLine) + std::to_string(earlier_line) + std::string(kBothRead) + what +
+            ";" + line_text + std::string(kAddsNothing);
     if (!adds_nothing) text += files.count > 1 ? kFromThem : kFromIt;
     return text;
   }
