@@ -136,8 +136,10 @@ class Check {
     }
   }
 
-  // Each list that cannot be opened, each pattern left without a match, and
-  // each pair of configuration lines whose lists reach the same file.
+  // Each list that cannot be opened, each pattern left without a match, each
+  // pair of configuration lines whose lists reach the same file, and each
+  // list that a run would cut short. A pipe or a device is not opened: that
+  // would take a writer's data, or wait for one.
   void try_lists() {
     FileKeySet earlier;
     std::map<std::string, long> line_of_earlier;  // by the name `earlier` holds
@@ -149,8 +151,10 @@ class Check {
         if (!unlisted_patterns_.contains(list.path)) problem(unmatched_pattern_text(list.path));
         continue;
       }
+      if (is_pipe_or_device(list.path)) continue;
+      TextReader* file = nullptr;
       try {
-        close(files_.open_input(list.path));
+        file = &files_.open_input(list.path);
       } catch (const Failure& failure) {
         // An empty name would name nothing: its line says which it is.
         if (list.path.empty()) {
@@ -168,13 +172,34 @@ class Check {
       } else {
         earlier.add(key, list.path);
         line_of_earlier.emplace(list.path, list.line_number);
+        read_to_end(*file);
       }
+      close(*file);
     }
     for (const auto& [line, repeats] : same_files) {
       for (const auto& [earlier_line, files] : repeats.by_earlier_line) {
         const bool adds_nothing = repeats.count == lists_of_line[line];
         problem(same_files_text(line, earlier_line, files, adds_nothing));
       }
+    }
+  }
+
+  bool is_pipe_or_device(const std::string& path) {
+    try {
+      return file_system_.is_pipe_or_device(resolve_name(path));
+    } catch (const Failure&) {
+      return false;  // the opening meets the same failure and reports it
+    }
+  }
+
+  // Reads `list` as a run's comparing pass reads it, and reports the line
+  // where reading it fails.
+  void read_to_end(TextReader& list) {
+    long line_number = 1;
+    try {
+      for (; !list.end_of_file(); ++line_number) list.read_line();
+    } catch (const Failure& failure) {
+      problem(cut_short_list_text(list.name(), line_number, failure));
     }
   }
 
