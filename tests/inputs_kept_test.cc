@@ -87,8 +87,7 @@ TEST_F(InputsKept, NewFilesListMatchedByAPatternEndsTheRunWith55) {
        "/OUTFILE=SOLO\\FILES.BBS\n"
        "/ADDLIST=LISTS\\ONE.LST\n"
        "/ADDLIST=solo\\*.*\n",
-       " 2 ",
-       "SOLO\\FILES.BBS, matched by the pattern SOLO\\*.* of NOVRAK.CFG line 3",
+       " 2 ", "SOLO\\FILES.BBS, matched by the pattern SOLO\\*.* of NOVRAK.CFG line 3",
        "SOLO\\*.*: no file matches, skipped\n"
        "NOVRAK.CFG line 3: SOLO\\FILES.BBS: File already open (error 55), matched by "
        "the pattern SOLO\\*.*\n"
@@ -98,8 +97,7 @@ TEST_F(InputsKept, NewFilesListMatchedByAPatternEndsTheRunWith55) {
        "/ADDLIST=C:\\CDROM\\CPM\\FILES.BBS\n"
        "/ADDLIST=C:/?ISTS/N*\n"
        "/OUTFILE=lists\\new.lst\n",
-       " 3 ",
-       "LISTS\\NEW.LST, matched by the pattern LISTS\\*.LST of NOVRAK.CFG line 1",
+       " 3 ", "LISTS\\NEW.LST, matched by the pattern LISTS\\*.LST of NOVRAK.CFG line 1",
        "C:/?ISTS/N*: no file matches, skipped\n"
        "NOVRAK.CFG line 1: LISTS\\NEW.LST: File already open (error 55), matched by the "
        "pattern LISTS\\*.LST\n"
@@ -120,14 +118,43 @@ TEST_F(InputsKept, NewFilesListMatchedByAPatternEndsTheRunWith55) {
     EXPECT_TRUE(result.output.starts_with(summary_text(summary))) << result.output;
     EXPECT_TRUE(ends_with_report(result.output, "File already open", 0)) << result.output;
     EXPECT_EQ(result.output.find("Processing"), std::string::npos) << result.output;
-    EXPECT_EQ(result.errors, "novrak: error 55 (File already open) while opening " +
-                                 c.diagnostic + "\n");
+    EXPECT_EQ(result.errors,
+              "novrak: error 55 (File already open) while opening " + c.diagnostic + "\n");
     EXPECT_EQ(board(), before);
 
     const ProcessResult check = run({"--check"});
     EXPECT_EQ(check.output, c.check);
     EXPECT_EQ(check.exit_status, 1);
     EXPECT_EQ(board(), before);
+  }
+}
+
+// A list that reaches the new-files list only once that is created (a
+// dangling link to it, a linked directory) is not read: it is skipped as a
+// list that cannot be opened, and the lists around it are read.
+TEST_F(InputsKept, ListThatTurnsOutToBeTheNewFilesListIsSkipped) {
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("A.LST", "A.ZIP\n");
+  put("B.LST", "B.ZIP\n");
+  std::filesystem::create_symlink("NEWFILES.DIR", path("LOOP.LST"));
+  std::filesystem::create_directory_symlink(".", path("LOOP"));
+  for (const std::string list : {"LOOP.LST", "LOOP\\NEWFILES.DIR"}) {
+    SCOPED_TRACE(list);
+    put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=" + list + "\n/HEADER=Loop\n/ADDLIST=B.LST\n");
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_TRUE(
+        result.output.ends_with("Processing BBS list A.LST 1   # new 1 \r\n"
+                                "Processing BBS list " +
+                                list +
+                                " not found - skipping\r\n"
+                                "Processing BBS list B.LST 1   # new 1 \r\n"))
+        << result.output;
+    EXPECT_EQ(result.errors, "novrak: " + list +
+                                 ": File already open (error 55), reaches the new-files list "
+                                 "NEWFILES.DIR, skipped\n");
+    EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\n");
+    std::filesystem::remove(path("NEWFILES.DIR"));
   }
 }
 

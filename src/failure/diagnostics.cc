@@ -210,8 +210,8 @@ void diagnose_unmatched_pattern(std::string_view pattern) {
 void diagnose_list_reaching_new_files(std::string_view name, const Failure& failure,
                                       std::string_view new_files) {
   write_line({open_failure_text(
-      name, failure, std::string(kReachesNewFiles) + std::string(new_files) + ", " +
-                         std::string(kSkipped))});
+      name, failure,
+      std::string(kReachesNewFiles) + std::string(new_files) + ", " + std::string(kSkipped))});
 }
 
 void diagnose_not_a_keyword(std::string_view configuration, long line_number,

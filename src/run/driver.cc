@@ -154,7 +154,7 @@ class Run {
   Console& console_;
   RunSettings settings_;
   NameIndex index_;
-  std::vector<ListEntry> patterns_;         // as configured, before expansion
+  std::vector<ListEntry> patterns_;        // as configured, before expansion
   std::vector<FileIdentity> inputs_read_;  // the configuration and master list as opened
   TextWriter* new_files_ = nullptr;        // open from compare_lists on
   std::int64_t total_new_entries_ = 0;

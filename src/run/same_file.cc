@@ -91,7 +91,8 @@ std::vector<ListEntry> patterns_matching_new_files(const std::vector<ListEntry>&
   std::vector<ListEntry> matching;
   for (const ListEntry& pattern : patterns) {
     try {
-      if (name_matches_pattern(resolve_pattern(pattern.path), new_files)) matching.push_back(pattern);
+      if (name_matches_pattern(resolve_pattern(pattern.path), new_files))
+        matching.push_back(pattern);
     } catch (const Failure&) {
       // A bad pattern matches nothing.
     }
@@ -118,7 +119,8 @@ void refuse_pattern_matching_new_files(const std::vector<ListEntry>& patterns,
 std::vector<FileIdentity> list_identities(FileSystem& file_system, const RunSettings& settings) {
   std::vector<FileIdentity> identities;
   for (std::size_t i = 1; i < settings.lists.size(); ++i) {
-    if (const std::optional<FileIdentity> host = file_key(file_system, settings.lists[i].path).host) {
+    if (const std::optional<FileIdentity> host =
+            file_key(file_system, settings.lists[i].path).host) {
       identities.push_back(*host);
     }
   }

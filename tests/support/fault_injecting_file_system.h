@@ -66,7 +66,7 @@ class FaultInjectingFileSystem : public FileSystem {
   struct Fault {
     HostOperation operation;
     int nth;
-    int error;                   // 0: none
+    int error;                     // 0: none
     std::function<void()> change;  // none: the call fails with `error`
   };
 

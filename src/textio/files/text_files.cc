@@ -50,7 +50,8 @@ TextWriter& TextFiles::open_output(std::string_view name, std::span<const FileId
   // a link made since its name was checked, is released as it was.
   std::unique_ptr<WritableFile> file = file_system_.open_for_write(resolved);
   const FileIdentity opened = file->identity();
-  if ((reading && input_->identity() == opened) || std::ranges::find(inputs, opened) != inputs.end()) {
+  if ((reading && input_->identity() == opened) ||
+      std::ranges::find(inputs, opened) != inputs.end()) {
     raise_failure(FailureCode::kFileAlreadyOpen);
   }
   output_.reset();
