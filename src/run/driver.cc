@@ -83,12 +83,11 @@ class Run {
 
   // The new-files list is refused by name first; then, opened without being
   // cut, as the file it turned out to be: the configuration and the master
-  // list as they were read, each BBS list as its name reaches it now.
+  // list as they were read, every input as its name reaches it now.
   void compare_lists() {
     note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
-    refuse_input_as_new_files(file_system_, settings_);
+    std::vector<FileIdentity> inputs = refuse_input_as_new_files(file_system_, settings_);
     refuse_pattern_matching_new_files(patterns_, settings_);
-    std::vector<FileIdentity> inputs = list_identities(file_system_, settings_);
     inputs.insert(inputs.end(), inputs_read_.begin(), inputs_read_.end());
     new_files_ = &files_.open_output(settings_.new_files_name, inputs);
     total_new_entries_ = 0;

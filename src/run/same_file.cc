@@ -52,11 +52,14 @@ void FileKeySet::add(const FileKey& key, const std::string& name) {
 }
 
 std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,
-                                                      const RunSettings& settings) {
+                                                      const RunSettings& settings,
+                                                      std::vector<FileIdentity>* hosts) {
   const FileKey new_files = file_key(file_system, settings.new_files_name);
   if (!new_files.name) return std::nullopt;
   const auto reaches = [&](const std::string& input) {
-    return same_file(new_files, file_key(file_system, input));
+    const FileKey key = file_key(file_system, input);
+    if (hosts != nullptr && key.host) hosts->push_back(*key.host);
+    return same_file(new_files, key);
   };
   if (reaches(settings.configuration_name)) return settings.configuration_name;
   if (reaches(settings.master_name)) return settings.master_name;
@@ -66,10 +69,13 @@ std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,
   return std::nullopt;
 }
 
-void refuse_input_as_new_files(FileSystem& file_system, const RunSettings& settings) {
-  if (input_reached_by_new_files(file_system, settings)) {
+std::vector<FileIdentity> refuse_input_as_new_files(FileSystem& file_system,
+                                                    const RunSettings& settings) {
+  std::vector<FileIdentity> hosts;
+  if (input_reached_by_new_files(file_system, settings, &hosts)) {
     raise_failure(FailureCode::kFileAlreadyOpen);
   }
+  return hosts;
 }
 
 std::vector<ListEntry> list_patterns_of(const RunSettings& settings) {
@@ -114,17 +120,6 @@ void refuse_pattern_matching_new_files(const std::vector<ListEntry>& patterns,
                         std::string(kOf) +
                         configuration_line_name(settings.configuration_name, pattern.line_number));
   raise_failure(FailureCode::kFileAlreadyOpen);
-}
-
-std::vector<FileIdentity> list_identities(FileSystem& file_system, const RunSettings& settings) {
-  std::vector<FileIdentity> identities;
-  for (std::size_t i = 1; i < settings.lists.size(); ++i) {
-    if (const std::optional<FileIdentity> host =
-            file_key(file_system, settings.lists[i].path).host) {
-      identities.push_back(*host);
-    }
-  }
-  return identities;
 }
 
 }  // namespace novrak

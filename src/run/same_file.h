@@ -44,12 +44,17 @@ class FileKeySet {
 
 // The first input of the run (the configuration file, the master list, each
 // BBS list in turn) that the new-files list reaches; none when it reaches
-// none of them.
+// none of them. `hosts`, when given, receives the host file of each input
+// looked at that reaches one.
 std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,
-                                                      const RunSettings& settings);
+                                                      const RunSettings& settings,
+                                                      std::vector<FileIdentity>* hosts = nullptr);
 
 // Raises 55 (File already open) when the new-files list reaches an input.
-void refuse_input_as_new_files(FileSystem& file_system, const RunSettings& settings);
+// Returns the host files the inputs' names reach now, for the check of the
+// file opened.
+std::vector<FileIdentity> refuse_input_as_new_files(FileSystem& file_system,
+                                                    const RunSettings& settings);
 
 // The lists whose path is a pattern, in order, as the configuration gave
 // them (before expand_list_patterns replaces them by their matches).
@@ -69,9 +74,5 @@ std::string matched_by_pattern_text(std::string_view pattern);
 // in the failure's diagnostic.
 void refuse_pattern_matching_new_files(const std::vector<ListEntry>& patterns,
                                        const RunSettings& settings);
-
-// The host files the BBS lists reach now, by their names, for those that
-// reach one.
-std::vector<FileIdentity> list_identities(FileSystem& file_system, const RunSettings& settings);
 
 }  // namespace novrak
