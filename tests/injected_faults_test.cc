@@ -191,7 +191,9 @@ TEST_F(InjectedFaults, InputMovedIntoPlaceBeforeTheNewFilesListOpensIsKept) {
     EXPECT_EQ(exit_status_, 1);
     EXPECT_EQ(file("NEWFILES.DIR"), board.at(c.input));
     for (const auto& [name, bytes] : board) {
-      if (std::filesystem::exists(path(name))) EXPECT_EQ(file(name), bytes) << name;
+      if (std::filesystem::exists(path(name))) {
+        EXPECT_EQ(file(name), bytes) << name;
+      }
     }
     std::filesystem::remove(path("NEWFILES.DIR"));
   }
