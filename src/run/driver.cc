@@ -78,7 +78,7 @@ class Run {
     pass.mode = ScanMode::kIndexing;
     pass.start_column = settings_.master_start_column;
     pass.name_case = name_case();
-    scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
+    (void)scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
   }
 
   // The new-files list is refused by name first; then, opened without being
@@ -145,7 +145,9 @@ class Run {
     pass.category_column = settings_.category_column;
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
-    scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_);
+    if (!scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_)) {
+      lists_skipped_ = true;
+    }
   }
 
   FileSystem& file_system_;
