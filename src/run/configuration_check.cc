@@ -51,6 +51,7 @@ class Check {
 
   CheckReport run() {
     if (read_configuration_file()) {
+      patterns_ = list_patterns_of(settings_);
       expand_patterns();
       try_master_list();
       try_lists();
@@ -249,14 +250,23 @@ class Check {
     return text;
   }
 
+  // A new-files list that is an input, or that a pattern matches (each such
+  // pattern at its line), fails as a run would; otherwise it must be one
+  // that can be created or written.
   void try_new_files_list() {
     const std::string& name = settings_.new_files_name;
+    const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
     if (const std::optional<std::string> input =
             input_reached_by_new_files(file_system_, settings_)) {
-      const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
       problem(open_failure_text(name, already_open, std::string(kSameFileAs) + *input));
       return;
     }
+    const std::vector<ListEntry> matching = patterns_matching_new_files(patterns_, settings_);
+    for (const ListEntry& pattern : matching) {
+      line_problem(pattern.line_number,
+                   open_failure_text(name, already_open, matched_by_pattern_text(pattern.path)));
+    }
+    if (!matching.empty()) return;
     try {
       file_system_.probe_for_write(resolve_name(name));
     } catch (const Failure& failure) {
@@ -275,6 +285,7 @@ class Check {
   FileSystem& file_system_;
   TextFiles files_;
   RunSettings settings_;
+  std::vector<ListEntry> patterns_;  // as configured, before expansion
   std::set<std::string> unlisted_patterns_;
   CheckReport report_;
 };
