@@ -431,7 +431,8 @@ class Generator {
         case 8:
           lines.push_back(random_case(pick(std::vector<std::string>{
               "/MULTILINE", "/ANYCASE", "/MULTILINE=NO", "/ANYCASE=OFF", "/MULTILINE= NO",
-              "/ANYCASE=YES", "/MULTILINES", "/ANYCASE=no  ", " /MULTILINE", "/MULTI"})));
+              "/ANYCASE=YES", "/MULTILINES", "/ANYCASE=no  ", " /MULTILINE", "/MULTI", "/DROPEMPTY",
+              "/DROPEMPTY=OFF"})));
           break;
         default:
           break;
@@ -439,6 +440,7 @@ class Generator {
     };
     if (chance(40)) lines.push_back(keyword("/MULTILINE"));
     if (chance(40)) lines.push_back(keyword("/ANYCASE"));
+    if (chance(30)) lines.push_back(keyword("/DROPEMPTY"));
     noise();
     if (chance(20)) lines.push_back(keyword("/HEADER=") + "slot zero M! C:\\ZERO.LST");
     if (chance(20)) lines.push_back(keyword("/DIRSTARTCOL=") + std::to_string(between(2, 6)));

@@ -258,6 +258,9 @@ Settings read_configuration(std::string_view bytes) {
     } else if (starts_with(line, "/ANYCASE")) {
       const std::string rest = value("/ANYCASE");
       settings.any_case = rest != "=NO" && rest != "=OFF";
+    } else if (starts_with(line, "/DROPEMPTY")) {
+      const std::string rest = value("/DROPEMPTY");
+      settings.drop_empty = rest != "=NO" && rest != "=OFF";
     }
   }
   return settings;
@@ -297,6 +300,10 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
     console.put_text("Accepting lower-case names.....");
     console.put_line(" yes");
   }
+  if (settings.drop_empty) {
+    console.put_text("Leaving out empty headers......");
+    console.put_line(" yes");
+  }
   console.put_line("");
 
   const std::optional<std::string> master = lookup(settings.master);
@@ -314,6 +321,9 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
   // One pass; a present code only in comparing mode.
   // Thrown by a pass whose new name finds the index full, after the message.
   struct IndexFull {};
+  // The header line of the list being read, while it waits for the list's
+  // first new entry.
+  std::string pending_header;
   auto scan = [&](const std::string& bytes, const std::string& name, int start_column,
                   bool comparing, const std::string& code) {
     const std::int64_t count_at_start = total;
@@ -343,6 +353,8 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       }
       if (!comparing) continue;
       ++total;
+      new_files += pending_header;
+      pending_header.clear();
       std::string written = entry->cut_line;
       if (!code.empty()) {
         written.resize(category_end, ' ');
@@ -383,8 +395,9 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       continue;
     }
     std::string code;
+    pending_header.clear();
     if (!list.header.empty()) {
-      new_files += " " + list.header + "\r\n";
+      (settings.drop_empty ? pending_header : new_files) += " " + list.header + "\r\n";
       code = category_code(list.header, settings.category_column);
     }
     try {

@@ -68,6 +68,7 @@ struct Settings {
   int category_column = 0;
   bool multiline = false;
   bool any_case = false;
+  bool drop_empty = false;
   std::vector<ListSlot> lists;  // slot 0 first, never processed
 };
 
