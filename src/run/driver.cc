@@ -167,8 +167,8 @@ class Run {
 
 void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
                 const CommandLine& command_line) {
-  console.set_quiet(command_line.quiet);
   Run run(file_system, files, console, command_line);
+  console.set_quiet(run.settings().quiet);
   run.read_configuration_file();
   show_summary(console, run.settings());
   confirm_run(console, run.settings());
@@ -176,7 +176,7 @@ void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
   run.index_master_list();
   run.compare_lists();
   stop_if_interrupted();
-  if (command_line.quiet) console.put_line(totals_line(run.totals()));
+  if (run.settings().quiet) console.put_line(totals_line(run.totals()));
   if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }
 
