@@ -17,6 +17,7 @@ constexpr std::string_view kMissingConfiguration = "missing configuration file";
 constexpr std::string_view kMissingMaster = "missing master file list";
 constexpr std::string_view kNoMatch = ": no file matches, ";
 constexpr std::string_view kLine = " line ";
+constexpr std::string_view kRestSkipped = ", rest of the list skipped";
 constexpr std::string_view kNotAKeyword = "not a keyword, ignored: ";
 constexpr std::string_view kHelpHint = "try 'novrak --help'";
 constexpr char kOptionMark = '-';
@@ -178,6 +179,11 @@ std::string configuration_line_text(std::string_view configuration, long line_nu
          std::string(text);
 }
 
+std::string cut_short_list_text(std::string_view name, long line_number, const Failure& failure) {
+  return configuration_line_text(name, line_number,
+                                 failure_description(failure) + std::string(kRestSkipped));
+}
+
 std::string not_a_keyword_text(std::string_view line) {
   return std::string(kNotAKeyword) + std::string(line);
 }
@@ -197,6 +203,10 @@ std::string missing_master_text(std::string_view name, const Failure& failure) {
 
 void diagnose_skipped_list(std::string_view name, const Failure& failure) {
   write_line({skipped_list_text(name, failure)});
+}
+
+void diagnose_cut_short_list(std::string_view name, long line_number, const Failure& failure) {
+  write_line({cut_short_list_text(name, line_number, failure)});
 }
 
 void diagnose_unmatched_pattern(std::string_view pattern) {

@@ -118,8 +118,10 @@ class Check {
     }
   }
 
-  // Each list that cannot be opened, each pattern left without a match, and
-  // each list that is the same file as one before it.
+  // Each list that cannot be opened, each pattern left without a match, each
+  // list that is the same file as one before it, and each list that a run
+  // would cut short. A pipe or a device is not opened: that would take a
+  // writer's data, or wait for one.
   void try_lists() {
     FileKeySet earlier;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
@@ -128,8 +130,10 @@ class Check {
         if (!unlisted_patterns_.contains(path)) problem(unmatched_pattern_text(path));
         continue;
       }
+      if (is_pipe_or_device(path)) continue;
+      TextReader* list = nullptr;
       try {
-        close(files_.open_input(path));
+        list = &files_.open_input(path);
       } catch (const Failure& failure) {
         problem(skipped_list_text(path, failure));
         continue;
@@ -139,7 +143,28 @@ class Check {
         problem(path + ": " + std::string(kSameFileAs) + *first + std::string(kAddsNothing));
       } else {
         earlier.add(key, path);
+        read_to_end(*list);
       }
+      close(*list);
+    }
+  }
+
+  bool is_pipe_or_device(const std::string& path) {
+    try {
+      return file_system_.is_pipe_or_device(resolve_name(path));
+    } catch (const Failure&) {
+      return false;  // the opening meets the same failure and reports it
+    }
+  }
+
+  // Reads `list` as a run's comparing pass reads it, and reports the line
+  // where reading it fails.
+  void read_to_end(TextReader& list) {
+    long line_number = 1;
+    try {
+      for (; !list.end_of_file(); ++line_number) list.read_line();
+    } catch (const Failure& failure) {
+      problem(cut_short_list_text(list.name(), line_number, failure));
     }
   }
 

@@ -76,7 +76,7 @@ class Run {
     pass.mode = ScanMode::kIndexing;
     pass.start_column = settings_.master_start_column;
     pass.name_case = name_case();
-    scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
+    (void)scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
   }
 
   void compare_lists() {
@@ -149,8 +149,11 @@ class Run {
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
     pass.header_line = pending_header;
-    scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_);
-    ++totals_.lists_read;
+    if (scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_)) {
+      ++totals_.lists_read;
+    } else {
+      ++totals_.lists_skipped;  // cut short
+    }
   }
 
   FileSystem& file_system_;

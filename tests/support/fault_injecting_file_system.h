@@ -46,6 +46,9 @@ class FaultInjectingFileSystem : public FileSystem {
     enter(HostOperation::kIdentify);
     return target_.identify(name);
   }
+  bool is_pipe_or_device(const ResolvedName& name) override {
+    return target_.is_pipe_or_device(name);
+  }
   std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) override {
     enter(HostOperation::kListDirectory);
     return target_.list_directory(directory);

@@ -83,6 +83,10 @@ class FileSystem {
   // The host file `name` reaches, following links; none when nothing can be
   // found there. Never fails.
   virtual std::optional<FileIdentity> identify(const ResolvedName& name) = 0;
+  // True when `name` reaches, following links, a pipe, a device or a socket:
+  // a file whose opening or reading may wait for another process or take
+  // its data. False for a regular file, a directory or nothing. Never fails.
+  virtual bool is_pipe_or_device(const ResolvedName& name) = 0;
   // The entries of the directory `directory` reaches, following links, in
   // no particular order, without "." and ".." and without entries that reach
   // nothing (a dangling link). None when there is no such directory (another

@@ -186,6 +186,9 @@ class PosixWritableFile : public WritableFile {
     }
   }
 
+  // A signal that ends the run does not stop a block half way: the break
+  // path is taken after it, so the file (a pipe's reader included) ends on
+  // whole lines.
   std::size_t write(const char* data, std::size_t size) override {
     std::size_t done = 0;
     while (done < size) {
@@ -194,7 +197,7 @@ class PosixWritableFile : public WritableFile {
         done += static_cast<std::size_t>(n);
       } else if (n == 0) {
         break;
-      } else if (const int error = errno; !repeat_after(error)) {
+      } else if (const int error = errno; error != EINTR) {
         if (failure_for_host_error(error, HostOperation::kWrite) == FailureCode::kDiskFull) break;
         raise_host_error(error, HostOperation::kWrite);
       }
@@ -304,6 +307,14 @@ std::optional<FileIdentity> PosixFileSystem::identify(const ResolvedName& name) 
   if (stat(host_path(name).c_str(), &status) != 0) return std::nullopt;
   return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                       static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool PosixFileSystem::is_pipe_or_device(const ResolvedName& name) {
+  if (name.drive != kCurrentDrive) return false;
+  struct stat status {};
+  if (stat(host_path(name).c_str(), &status) != 0) return false;
+  return S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ||
+         S_ISSOCK(status.st_mode);
 }
 
 std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& directory) {

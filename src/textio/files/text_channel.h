@@ -1,8 +1,9 @@
 // One open text file of the run, as TextFiles hands it out: a TextReader
 // gives the lines of an existing file, a TextWriter writes a file in 512-byte
 // blocks. Each knows its file's name as the program holds it (named in
-// messages) and its resolved name. Once closed, every use of one fails with
-// 52; closing it again does nothing.
+// messages) and its resolved name, and marks every failure it hands on with
+// that name and whether it arose reading or writing. Once closed, every use of
+// one fails with 52; closing it again does nothing.
 #pragma once
 
 #include <memory>
@@ -34,6 +35,17 @@ class TextChannel {
   void note_closing() const;
   [[noreturn]] static void raise_closed() { raise_failure(FailureCode::kBadFileNameOrNumber); }
 
+  // Runs `operation`; a Failure from it leaves marked with this file and `use`.
+  template <typename Operation>
+  decltype(auto) on_file(FileUse use, Operation&& operation) const {
+    try {
+      return operation();
+    } catch (Failure& failure) {
+      failure.set_file(use, &name_);
+      throw;
+    }
+  }
+
  private:
   std::string name_;
   std::string resolved_name_;
@@ -48,10 +60,14 @@ class TextReader : public TextChannel {
 
   // True when the file is at its end (no more bytes, or Ctrl-Z); may read
   // from the file to find out, and fail as a read does.
-  bool end_of_file() { return lines().end_of_file(); }
+  bool end_of_file() {
+    return on_file(FileUse::kReading, [&] { return lines().end_of_file(); });
+  }
   // The next line without its line end. The view stays valid until the next
   // call. Fails with 62 at the end, 5 for a line of 32,767 characters or more.
-  std::string_view read_line() { return lines().read_line(); }
+  std::string_view read_line() {
+    return on_file(FileUse::kReading, [&] { return lines().read_line(); });
+  }
   // The next lines that lie whole in memory, with the candidates among them
   // by `rule` (see LineReader::read_lines); none when the next line is for
   // read_line. Reads nothing.
