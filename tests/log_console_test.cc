@@ -187,5 +187,34 @@ TEST_F(LogConsole, DropEmptyLeavesOutHeadersOfListsThatAddNothing) {
   }
 }
 
+// A list cut short by a line too long to read counts as skipped; its count
+// and message share its row, and with /DROPEMPTY its header stands only
+// when an entry came before the failing line.
+TEST_F(LogConsole, ListCutShortCountsAsSkipped) {
+  const std::string long_line(40000, 'X');
+  put("NOVRAK.CFG",
+      "/DROPEMPTY\n"
+      "/ADDLIST=CUT1.LST\n/HEADER=Cut at once\n"
+      "/ADDLIST=CUT2.LST\n/HEADER=Cut later\n"
+      "/ADDLIST=AFTER.LST\n/HEADER=After\n");
+  put("UPLOADS.DIR", "");
+  put_bytes("CUT1.LST", long_line + "\r\nFIRST.ZIP\r\n");
+  put_bytes("CUT2.LST", "LATE.ZIP\r\n" + long_line + "\r\nNEVER.ZIP\r\n");
+  put("AFTER.LST", "AFTER.ZIP\n");
+  const ProcessResult result = run({"/B", "/Q"});
+  EXPECT_TRUE(
+      result.output.ends_with("\r\nIndexing UPLOADS.DIR\r\n"
+                              "Processing BBS list CUT1.LSTError  5  while reading CUT1.LST\r\n"
+                              "Skipping the rest of this list\r\n"
+                              "Processing BBS list CUT2.LST  1 Error  5  while reading "
+                              "CUT2.LST\r\n"
+                              "Skipping the rest of this list\r\n"
+                              "Processing BBS list AFTER.LST  1   # new 1 \r\n"
+                              "1 list read, 2 skipped, 2 new entries\r\n"))
+      << result.output;
+  EXPECT_EQ(file("NEWFILES.DIR"), " CUT LATER\r\nLATE.ZIP\r\n AFTER\r\nAFTER.ZIP\r\n");
+  EXPECT_EQ(result.exit_status, 2);
+}
+
 }  // namespace
 }  // namespace novrak::testing
