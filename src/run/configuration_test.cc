@@ -107,6 +107,7 @@ TEST(ConfigurationTest, KeywordsWithoutTheirMark) {
       {"  share", "/SHARE"},
       {"MULTILINE=NO", "/MULTILINE"},
       {"SHARE=", "/SHARE"},
+      {"dropempty", "/DROPEMPTY"},
       {"ANYCASE ON", std::nullopt},
       {"ADDLIST = X", std::nullopt},
       {"ADDLIST", std::nullopt},
