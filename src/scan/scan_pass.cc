@@ -25,6 +25,11 @@ constexpr std::string_view kError = "Error ";
 constexpr std::string_view kWhileReading = " while reading ";
 constexpr std::string_view kWhileWriting = " while writing ";
 constexpr std::string_view kAborting = "Aborting...";
+
+// Recognition reads kEntryReach bytes from a candidate's start column on,
+// past a short line's end; the reader's block keeps that many readable after
+// its last line.
+static_assert(kPassSlack >= kEntryReach);
 constexpr std::string_view kSkippingRest = "Skipping the rest of this list";
 
 // The lines of a list the block pass is to list: those whose byte at the
