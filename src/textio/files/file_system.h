@@ -43,6 +43,7 @@ struct FileIdentity {
 struct DirectoryEntry {
   std::string name;
   bool directory = false;  // following links
+  bool dangling = false;   // a link that reaches nothing
 };
 
 class ReadableFile {
@@ -84,9 +85,10 @@ class FileSystem {
   // found there. Never fails.
   virtual std::optional<FileIdentity> identify(const ResolvedName& name) = 0;
   // The entries of the directory `directory` reaches, following links, in
-  // no particular order, without "." and ".." and without entries that reach
-  // nothing (a dangling link). None when there is no such directory (another
-  // drive among them); other refusals raise as opening for reading does.
+  // no particular order, without "." and "..". An entry that reaches nothing
+  // (a dangling link) is marked. None when there is no such directory
+  // (another drive among them); other refusals raise as opening for reading
+  // does.
   virtual std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) = 0;
   // Raises the failure open_for_write would meet for a missing directory, a
   // link or a directory on the way, a file or directory that may not be

@@ -23,40 +23,6 @@ bool repeat_after(int error) {
   return true;
 }
 
-// The entry of the open directory `directory_fd` that `component` names: the
-// entry of exactly that name, else the smallest entry whose upper-cased name
-// equals it, else `component` itself (which then does not exist).
-std::string match_entry(int directory_fd, const std::string& component) {
-  // An entry of exactly that name is found without listing the directory, so
-  // that opening each of thousands of lists in one directory does not read
-  // the whole directory every time.
-  struct stat status {};
-  if (fstatat(directory_fd, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    return component;
-  }
-  // fdopendir takes over the descriptor it is given; the caller keeps its own
-  // (AT_FDCWD for the current directory).
-  const int listing_fd = openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
-  if (dir == nullptr) {
-    if (listing_fd >= 0) close(listing_fd);
-    return component;
-  }
-  std::string best;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name == component) {
-      best = component;
-      break;
-    }
-    if (upper_cased(entry_name) == component && (best.empty() || entry_name < best)) {
-      best = entry_name;
-    }
-  }
-  closedir(dir);
-  return best.empty() ? component : best;
-}
-
 // A descriptor that is closed when it goes out of scope.
 class OpenDirectory {
  public:
@@ -75,11 +41,6 @@ class OpenDirectory {
  private:
   int fd_;
 };
-
-std::string match_entry(const std::string& directory, const std::string& component) {
-  const OpenDirectory listed(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return listed.fd() < 0 ? component : match_entry(listed.fd(), component);
-}
 
 bool is_directory(const std::string& path) {
   struct stat status {};
@@ -216,8 +177,8 @@ void require_current_drive(const ResolvedName& name) {
 // Walks from the root one directory at a time, each opened without following
 // a link, up to the directory that holds the last component of `name`; the
 // file is then opened in it the same way: no link on the path is followed,
-// and none can be swapped in between a check and the open. Returns the host
-// name of the last component.
+// and none can be swapped in between a check and the open. Returns the last
+// component.
 std::string walk_to_parent(const std::string& root, const ResolvedName& name,
                            OpenDirectory& directory, HostOperation operation) {
   require_current_drive(name);
@@ -230,14 +191,13 @@ std::string walk_to_parent(const std::string& root, const ResolvedName& name,
   for (std::size_t i = 0; i + 1 < count; ++i) {
     const std::string& component = name.components[i];
     if (component.empty()) continue;
-    const int next = open_beneath(directory.fd(), match_entry(directory.fd(), component),
-                                  O_RDONLY | O_DIRECTORY);
+    const int next = open_beneath(directory.fd(), component, O_RDONLY | O_DIRECTORY);
     if (next < 0) raise_host_error(errno, operation);
     directory.replace(next);
   }
   // A name ending in a separator names a directory.
   if (count == 0 || name.components.back().empty()) raise_host_error(EISDIR, operation);
-  return match_entry(directory.fd(), name.components.back());
+  return name.components.back();
 }
 
 }  // namespace
@@ -247,9 +207,8 @@ PosixFileSystem::PosixFileSystem(std::string root) : root_(std::move(root)) {}
 std::string PosixFileSystem::host_path(const ResolvedName& name) const {
   std::string path = root_;
   for (const std::string& component : name.components) {
-    const std::string directory = path;
     path += '/';
-    if (!component.empty()) path += match_entry(directory, component);
+    path += component;
   }
   return path;
 }
@@ -306,12 +265,20 @@ std::optional<FileIdentity> PosixFileSystem::identify(const ResolvedName& name) 
                       static_cast<std::uint64_t>(status.st_ino)};
 }
 
+// The kind of most entries comes with the listing itself; only links and
+// entries of an unknown kind are looked up. A directory that may be read but
+// not searched would hide its entries' kinds and refuse every name in it, so
+// it is refused as a whole. A pending interrupt ends the listing of even the
+// largest directory at once.
 std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& directory) {
   if (directory.drive != kCurrentDrive) return {};
   const OpenDirectory listed(
       open(host_path(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (listed.fd() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
+    raise_host_error(errno, HostOperation::kOpenForRead);
+  }
+  if (faccessat(listed.fd(), ".", X_OK, AT_EACCESS) != 0) {
     raise_host_error(errno, HostOperation::kOpenForRead);
   }
   // fdopendir takes over the descriptor it is given.
@@ -322,20 +289,30 @@ std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& 
     if (listing_fd >= 0) close(listing_fd);
     raise_host_error(error, HostOperation::kOpenForRead);
   }
+  std::unique_ptr<DIR, int (*)(DIR*)> closed_at_end(dir, closedir);
   std::vector<DirectoryEntry> entries;
   for (;;) {
+    stop_if_interrupted();
     errno = 0;
     const dirent* entry = readdir(dir);
     if (entry == nullptr) break;
     const std::string_view entry_name = entry->d_name;
     if (entry_name == "." || entry_name == "..") continue;
-    struct stat status {};
-    if (fstatat(listed.fd(), entry->d_name, &status, 0) != 0) continue;
-    entries.push_back({std::string(entry_name), S_ISDIR(status.st_mode)});
+    DirectoryEntry& listed_entry = entries.emplace_back();
+    listed_entry.name = entry_name;
+    listed_entry.directory = entry->d_type == DT_DIR;
+    if (entry->d_type != DT_DIR && entry->d_type != DT_REG) {
+      struct stat status {};
+      if (fstatat(listed.fd(), entry->d_name, &status, 0) == 0) {
+        listed_entry.directory = S_ISDIR(status.st_mode);
+      } else if (errno == EACCES) {
+        raise_host_error(errno, HostOperation::kOpenForRead);
+      } else {
+        listed_entry.dangling = true;
+      }
+    }
   }
-  const int error = errno;
-  closedir(dir);
-  if (error != 0) raise_host_error(error, HostOperation::kRead);
+  if (errno != 0) raise_host_error(errno, HostOperation::kRead);
   return entries;
 }
 
@@ -374,6 +351,8 @@ FailureCode failure_for_host_error(int error, HostOperation operation) {
     case EMFILE:
     case ENFILE:
       return FailureCode::kTooManyFiles;
+    case ENOMEM:
+      return FailureCode::kOutOfMemory;
   }
   if (reading_open) return FailureCode::kFileNotFound;
   if (writing_open) return FailureCode::kTooManyFiles;
