@@ -66,8 +66,8 @@ class PatternMatcher {
     // A pattern ending in a separator names a directory, never a file.
     if (pattern_.components.empty() || pattern_.components.back().empty()) return;
     match_ = &match;
-    any_directories_ = std::ranges::find(pattern_.components, kAnyDirectories) !=
-                       pattern_.components.end();
+    any_directories_ =
+        std::ranges::find(pattern_.components, kAnyDirectories) != pattern_.components.end();
     found_ = FileKeySet();
     Components directory;
     expand_from(0, directory);
