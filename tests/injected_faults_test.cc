@@ -142,20 +142,34 @@ TEST_F(InjectedFaults, FailedWriteOfAnEntryIsReportedForTheNewFilesList) {
 }
 
 // A directory of a pattern that cannot be listed ends the run before the
-// summary, rather than leave its lists out unseen.
+// summary, rather than leave its lists out unseen; running out of memory
+// while listing is that failure, not a missing file.
 TEST_F(InjectedFaults, DirectoryOfAPatternThatCannotBeListedEndsTheRun) {
-  put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n");
-  put("UPLOADS.DIR", "");
-  put("A.LST", "A.ZIP\n");
-  put("CDROM/ONE/FILES.BBS", "ONE.ZIP\n");
-  put("CDROM/TWO/FILES.BBS", "TWO.ZIP\n");
-  put_bytes("NEWFILES.DIR", "old");
-  // The root, CDROM, then ONE: the second directory on the CD fails.
-  faults_.fail_call(HostOperation::kListDirectory, 4, EIO);
-  const std::string output = run_in_process({"/B"});
-  EXPECT_TRUE(output.starts_with("\r\nDevice I/O error in line 0 of module NOVRAK")) << output;
-  EXPECT_EQ(file("NEWFILES.DIR"), "old");
-  EXPECT_EQ(exit_status_, 1);
+  const struct {
+    int error;
+    const char* report;
+  } cases[] = {
+      {EIO, "Device I/O error"},
+      {EACCES, "Path/File access error"},
+      {ENOMEM, "Out of memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n");
+    put("UPLOADS.DIR", "");
+    put("A.LST", "A.ZIP\n");
+    put("CDROM/ONE/FILES.BBS", "ONE.ZIP\n");
+    put("CDROM/TWO/FILES.BBS", "TWO.ZIP\n");
+    put_bytes("NEWFILES.DIR", "old");
+    FaultInjectingFileSystem faults(host_);
+    // The root, CDROM, then ONE: the second directory on the CD fails.
+    faults.fail_call(HostOperation::kListDirectory, 4, c.error);
+    const std::string output = run_in_process({"/B"}, faults);
+    EXPECT_TRUE(output.starts_with("\r\n" + std::string(c.report) + " in line 0 of module NOVRAK"))
+        << output;
+    EXPECT_EQ(file("NEWFILES.DIR"), "old");
+    EXPECT_EQ(exit_status_, 1);
+  }
 }
 
 }  // namespace
