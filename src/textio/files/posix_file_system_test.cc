@@ -217,14 +217,14 @@ TEST_F(PosixFileSystemTest, AccessRefused) {
   write_file(dir_.file("LOCKED/X.TXT"), "x");
   chmod(dir_.file("SECRET.TXT").c_str(), 0);
   chmod(dir_.file("READONLY.TXT").c_str(), 0444);
-  write_file(dir_.file("UNSEARCHABLE/X.TXT"), "x");
+  write_file(dir_.file("NOSEARCH/X.TXT"), "x");
   chmod(dir_.file("LOCKED").c_str(), 0);
-  chmod(dir_.file("UNSEARCHABLE").c_str(), 0444);
+  chmod(dir_.file("NOSEARCH").c_str(), 0444);
   EXPECT_EQ(failure_number([&] { fresh().open_for_read(resolve_name("SECRET.TXT")); }), 75);
   EXPECT_EQ(failure_number([&] { fresh().open_for_write(resolve_name("READONLY.TXT")); }), 75);
   EXPECT_EQ(failure_number([&] { fresh().open_for_read(resolve_name("LOCKED\\X.TXT")); }), 75);
   EXPECT_EQ(failure_number([&] { fresh().list_directory(resolve_name("LOCKED")); }), 75);
-  EXPECT_EQ(failure_number([&] { fresh().list_directory(resolve_name("UNSEARCHABLE")); }), 75);
+  EXPECT_EQ(failure_number([&] { fresh().list_directory(resolve_name("NOSEARCH")); }), 75);
   EXPECT_EQ(failure_number([&] { fresh().probe_for_write(resolve_name("READONLY.TXT")); }), 75);
 }
 
