@@ -8,15 +8,15 @@
 namespace novrak {
 namespace {
 
-// The host path of the first `count` components, as the key of a directory.
-std::string path_key(const std::vector<std::string>& components, std::size_t count) {
-  std::string key;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (components[i].empty()) continue;
-    key += '/';
-    key += components[i];
+// The drive and host path of a host name, as the key of what is kept of it.
+std::pair<char, std::string> path_key(const ResolvedName& host) {
+  std::string path;
+  for (const std::string& component : host.components) {
+    if (component.empty()) continue;
+    path += '/';
+    path += component;
   }
-  return key;
+  return {host.drive, std::move(path)};
 }
 
 }  // namespace
@@ -37,8 +37,7 @@ void DirectoryCache::add_entry(Directory& directory, DirectoryEntry entry) {
 }
 
 DirectoryCache::Directory& DirectoryCache::directory(const ResolvedName& directory) {
-  auto [slot, added] = directories_.try_emplace(
-      {directory.drive, path_key(directory.components, directory.components.size())});
+  auto [slot, added] = directories_.try_emplace(path_key(directory));
   Directory& cached = slot->second;
   if (!added) return cached;
   try {
@@ -94,6 +93,8 @@ std::unique_ptr<WritableFile> DirectoryCache::open_for_write(const ResolvedName&
   bool missing = false;
   ResolvedName host = host_name(name, &missing);
   std::unique_ptr<WritableFile> file = host_.open_for_write(host);
+  // The file may be new, or a new file where a name reached none.
+  identities_.erase(path_key(host));
   if (missing && !host.components.empty()) {
     // The new file is in a directory that was listed, or the open would have
     // failed: it joins that listing under the name it was created with.
@@ -109,7 +110,16 @@ std::optional<FileIdentity> DirectoryCache::identify(const ResolvedName& name) {
   bool missing = false;
   const ResolvedName host = host_name(name, &missing);
   if (missing) return std::nullopt;
-  return host_.identify(host);
+  const auto [known, added] = identities_.try_emplace(path_key(host), std::nullopt);
+  if (added) {
+    try {
+      known->second = host_.identify(host);
+    } catch (...) {
+      identities_.erase(known);
+      throw;
+    }
+  }
+  return known->second;
 }
 
 std::vector<DirectoryEntry> DirectoryCache::list_directory(const ResolvedName& name) {

@@ -30,7 +30,7 @@ class DirectoryCache : public FileSystem {
   std::unique_ptr<ReadableFile> open_for_read(const ResolvedName& name) override;
   std::unique_ptr<WritableFile> open_for_write(const ResolvedName& name) override;
   // None, without asking the host, when a listed directory on the way has no
-  // entry for the next component.
+  // entry for the next component. The host is asked once for each file.
   std::optional<FileIdentity> identify(const ResolvedName& name) override;
   // The listing taken the first time, or the failure met then, raised again;
   // links that reach nothing left out.
@@ -56,6 +56,7 @@ class DirectoryCache : public FileSystem {
   FileSystem& host_;
   // By drive and host path.
   std::map<std::pair<char, std::string>, Directory> directories_;
+  std::map<std::pair<char, std::string>, std::optional<FileIdentity>> identities_;
 };
 
 }  // namespace novrak

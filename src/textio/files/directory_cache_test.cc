@@ -46,6 +46,7 @@ TEST_F(DirectoryCacheTest, EachDirectoryIsListedOnceHoweverManyNamesItServes) {
   // The root, CDROM and its four areas.
   EXPECT_EQ(listings(), 6);
   EXPECT_EQ(faults_.calls(HostOperation::kOpenForRead), 2 * kLists);
+  EXPECT_EQ(faults_.calls(HostOperation::kIdentify), kLists);
 }
 
 TEST_F(DirectoryCacheTest, ASnapshotThatTheFilesItCreatesJoin) {

@@ -272,21 +272,15 @@ std::optional<FileIdentity> PosixFileSystem::identify(const ResolvedName& name) 
 // largest directory at once.
 std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& directory) {
   if (directory.drive != kCurrentDrive) return {};
-  const OpenDirectory listed(
-      open(host_path(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (listed.fd() < 0) {
+  DIR* dir = opendir(host_path(directory).c_str());
+  if (dir == nullptr) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
     raise_host_error(errno, HostOperation::kOpenForRead);
   }
-  if (faccessat(listed.fd(), ".", X_OK, AT_EACCESS) != 0) {
-    raise_host_error(errno, HostOperation::kOpenForRead);
-  }
-  // fdopendir takes over the descriptor it is given.
-  const int listing_fd = dup(listed.fd());
-  DIR* dir = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
-  if (dir == nullptr) {
+  const int fd = dirfd(dir);
+  if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
     const int error = errno;
-    if (listing_fd >= 0) close(listing_fd);
+    closedir(dir);
     raise_host_error(error, HostOperation::kOpenForRead);
   }
   std::unique_ptr<DIR, int (*)(DIR*)> closed_at_end(dir, closedir);
@@ -303,7 +297,7 @@ std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& 
     listed_entry.directory = entry->d_type == DT_DIR;
     if (entry->d_type != DT_DIR && entry->d_type != DT_REG) {
       struct stat status {};
-      if (fstatat(listed.fd(), entry->d_name, &status, 0) == 0) {
+      if (fstatat(fd, entry->d_name, &status, 0) == 0) {
         listed_entry.directory = S_ISDIR(status.st_mode);
       } else if (errno == EACCES) {
         raise_host_error(errno, HostOperation::kOpenForRead);
