@@ -6,24 +6,10 @@
 #include "textio/text.h"
 
 namespace novrak {
-namespace {
-
-// The drive and host path of a host name, as the key of what is kept of it.
-std::pair<char, std::string> path_key(const ResolvedName& host) {
-  std::string path;
-  for (const std::string& component : host.components) {
-    if (component.empty()) continue;
-    path += '/';
-    path += component;
-  }
-  return {host.drive, std::move(path)};
-}
-
-}  // namespace
 
 DirectoryCache::DirectoryCache(FileSystem& host) : host_(host) {}
 
-void DirectoryCache::add_entry(Directory& directory, DirectoryEntry entry) {
+void DirectoryCache::add_entry(Node& directory, DirectoryEntry entry) {
   std::string key = upper_cased(entry.name);
   const std::size_t index = directory.entries.size();
   directory.entries.push_back(std::move(entry));
@@ -36,94 +22,88 @@ void DirectoryCache::add_entry(Directory& directory, DirectoryEntry entry) {
   if (kept != found->first && (name == found->first || name < kept)) found->second = index;
 }
 
-DirectoryCache::Directory& DirectoryCache::directory(const ResolvedName& directory) {
-  auto [slot, added] = directories_.try_emplace(path_key(directory));
-  Directory& cached = slot->second;
-  if (!added) return cached;
+void DirectoryCache::list(Node& directory, const ResolvedName& host) {
+  if (directory.listed) return;
   try {
-    for (DirectoryEntry& entry : host_.list_directory(directory)) {
-      add_entry(cached, std::move(entry));
-    }
+    for (DirectoryEntry& entry : host_.list_directory(host)) add_entry(directory, std::move(entry));
   } catch (const Failure& failure) {
+    directory.entries.clear();
+    directory.by_name.clear();
     // Running out of memory is the run's failure, not the directory's.
-    if (failure.code() == FailureCode::kOutOfMemory) {
-      directories_.erase(slot);
-      throw;
-    }
-    cached.entries.clear();
-    cached.by_name.clear();
-    cached.refusal = failure;
+    if (failure.code() == FailureCode::kOutOfMemory) throw;
+    directory.refusal = failure;
   } catch (...) {
-    directories_.erase(slot);
+    directory.entries.clear();
+    directory.by_name.clear();
     throw;
   }
-  return cached;
+  directory.listed = true;
 }
 
-ResolvedName DirectoryCache::host_name(const ResolvedName& name, bool* missing) {
-  ResolvedName host;
+DirectoryCache::Found DirectoryCache::find(const ResolvedName& name) {
+  Found found;
+  ResolvedName& host = found.host;
   host.drive = name.drive;
   host.text = name.text;
   host.components.reserve(name.components.size());
-  bool lost = false;
+  Node* node = &drives_[name.drive];
   for (const std::string& component : name.components) {
-    if (component.empty() || lost) {
+    if (component.empty() || node == nullptr) {
+      if (!component.empty()) found.parent = nullptr;  // beyond what was listed
       host.components.push_back(component);
       continue;
     }
-    const Directory& parent = directory(host);
-    const auto found = parent.by_name.find(component);
-    if (found != parent.by_name.end()) {
-      host.components.push_back(parent.entries[found->second].name);
-      continue;
-    }
+    list(*node, host);
+    found.parent = node;
+    const auto entry = node->by_name.find(component);
+    const bool matched = entry != node->by_name.end();
+    std::string host_component = matched ? node->entries[entry->second].name : component;
     // Within a directory that could not be listed the host decides.
-    lost = !parent.refusal;
-    host.components.push_back(component);
+    if (matched || node->refusal) {
+      std::unique_ptr<Node>& child = node->children[host_component];
+      if (!child) child = std::make_unique<Node>();
+      node = child.get();
+    } else {
+      node = nullptr;
+    }
+    host.components.push_back(std::move(host_component));
   }
-  if (missing != nullptr) *missing = lost;
-  return host;
+  found.node = node;
+  return found;
 }
 
 std::unique_ptr<ReadableFile> DirectoryCache::open_for_read(const ResolvedName& name) {
-  return host_.open_for_read(host_name(name));
+  return host_.open_for_read(find(name).host);
 }
 
 std::unique_ptr<WritableFile> DirectoryCache::open_for_write(const ResolvedName& name) {
-  bool missing = false;
-  ResolvedName host = host_name(name, &missing);
-  std::unique_ptr<WritableFile> file = host_.open_for_write(host);
-  // The file may be new, or a new file where a name reached none.
-  identities_.erase(path_key(host));
-  if (missing && !host.components.empty()) {
-    // The new file is in a directory that was listed, or the open would have
-    // failed: it joins that listing under the name it was created with.
-    DirectoryEntry created{host.components.back(), false};
-    host.components.pop_back();
-    Directory& parent = directory(host);
-    if (!parent.refusal) add_entry(parent, std::move(created));
+  Found found = find(name);
+  std::unique_ptr<WritableFile> file = host_.open_for_write(found.host);
+  if (found.node != nullptr) {
+    found.node->identity.reset();  // the file may be new where another was
+    return file;
+  }
+  // The new file is in a directory that was listed, or the open would have
+  // failed: it joins that listing under the name it was created with.
+  Node* parent = found.parent;
+  if (parent != nullptr && !parent->refusal && !found.host.components.empty()) {
+    add_entry(*parent, {found.host.components.back(), false});
   }
   return file;
 }
 
 std::optional<FileIdentity> DirectoryCache::identify(const ResolvedName& name) {
-  bool missing = false;
-  const ResolvedName host = host_name(name, &missing);
-  if (missing) return std::nullopt;
-  const auto [known, added] = identities_.try_emplace(path_key(host), std::nullopt);
-  if (added) {
-    try {
-      known->second = host_.identify(host);
-    } catch (...) {
-      identities_.erase(known);
-      throw;
-    }
-  }
-  return known->second;
+  Found found = find(name);
+  if (found.node == nullptr) return std::nullopt;
+  if (!found.node->identity) found.node->identity = host_.identify(found.host);
+  return *found.node->identity;
 }
 
 std::vector<DirectoryEntry> DirectoryCache::list_directory(const ResolvedName& name) {
-  const Directory& listed = directory(host_name(name));
+  Found found = find(name);
+  if (found.node == nullptr) return {};
+  Node& listed = *found.node;
+  list(listed, found.host);
   if (listed.refusal) throw *listed.refusal;
   std::vector<DirectoryEntry> entries;
   entries.reserve(listed.entries.size());
@@ -133,7 +113,7 @@ std::vector<DirectoryEntry> DirectoryCache::list_directory(const ResolvedName& n
 }
 
 void DirectoryCache::probe_for_write(const ResolvedName& name) {
-  host_.probe_for_write(host_name(name));
+  host_.probe_for_write(find(name).host);
 }
 
 }  // namespace novrak

@@ -12,10 +12,10 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "failure/failure.h"
@@ -38,25 +38,35 @@ class DirectoryCache : public FileSystem {
   void probe_for_write(const ResolvedName& name) override;
 
  private:
-  struct Directory {
+  // A host file or directory met on the way to a name; a directory's entries
+  // once it has been listed.
+  struct Node {
+    bool listed = false;
     std::vector<DirectoryEntry> entries;
     // Upper-cased name to the index of the entry a component of that name
     // matches.
     std::unordered_map<std::string, std::size_t> by_name;
-    std::optional<Failure> refusal;  // the listing failed
+    std::optional<Failure> refusal;                                   // the listing failed
+    std::optional<std::optional<FileIdentity>> identity;              // once asked
+    std::unordered_map<std::string, std::unique_ptr<Node>> children;  // by host name
   };
 
-  // `name` with each component replaced by the host entry it matches. Sets
-  // `missing` when a listed directory has no entry for a component.
-  ResolvedName host_name(const ResolvedName& name, bool* missing = nullptr);
-  // The directory of host name `directory`, listed on first use.
-  Directory& directory(const ResolvedName& directory);
-  static void add_entry(Directory& directory, DirectoryEntry entry);
+  // `name` with each component replaced by the host entry it matches, and
+  // the node of that host name; none when a listed directory on the way has
+  // no entry for a component. `parent` is the directory of the last
+  // component, when it was reached.
+  struct Found {
+    ResolvedName host;
+    Node* node = nullptr;
+    Node* parent = nullptr;
+  };
+  Found find(const ResolvedName& name);
+  // Lists `directory`, whose host name is `host`, unless it has been.
+  void list(Node& directory, const ResolvedName& host);
+  static void add_entry(Node& directory, DirectoryEntry entry);
 
   FileSystem& host_;
-  // By drive and host path.
-  std::map<std::pair<char, std::string>, Directory> directories_;
-  std::map<std::pair<char, std::string>, std::optional<FileIdentity>> identities_;
+  std::map<char, Node> drives_;  // each drive's root
 };
 
 }  // namespace novrak
