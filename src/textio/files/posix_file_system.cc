@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -268,35 +269,46 @@ std::optional<FileIdentity> PosixFileSystem::identify(const ResolvedName& name) 
 // The kind of most entries comes with the listing itself; only links and
 // entries of an unknown kind are looked up. A directory that may be read but
 // not searched would hide its entries' kinds and refuse every name in it, so
-// it is refused as a whole. A pending interrupt ends the listing of even the
-// largest directory at once.
+// it is refused as a whole. The entries are read into a buffer sized from the
+// directory's own size, so that even a directory of tens of thousands of
+// lists is read in one call and one more that finds the end. A pending
+// interrupt ends the listing at once.
 std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& directory) {
+  constexpr std::size_t kSmallest = 32 * 1024;
+  constexpr std::size_t kLargest = 16 * 1024 * 1024;
   if (directory.drive != kCurrentDrive) return {};
-  DIR* dir = opendir(host_path(directory).c_str());
-  if (dir == nullptr) {
+  const OpenDirectory listed(
+      open(host_path(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (listed.fd() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
     raise_host_error(errno, HostOperation::kOpenForRead);
   }
-  const int fd = dirfd(dir);
-  if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
-    const int error = errno;
-    closedir(dir);
-    raise_host_error(error, HostOperation::kOpenForRead);
+  const int fd = listed.fd();
+  struct stat status {};
+  if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0 || fstat(fd, &status) != 0) {
+    raise_host_error(errno, HostOperation::kOpenForRead);
   }
-  std::unique_ptr<DIR, int (*)(DIR*)> closed_at_end(dir, closedir);
+  // A host's entry records are at most about twice the size it gives.
+  std::vector<char> buffer(
+      std::clamp(2 * static_cast<std::size_t>(status.st_size) + kSmallest, kSmallest, kLargest));
   std::vector<DirectoryEntry> entries;
   for (;;) {
     stop_if_interrupted();
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) break;
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name == "." || entry_name == "..") continue;
-    DirectoryEntry& listed_entry = entries.emplace_back();
-    listed_entry.name = entry_name;
-    listed_entry.directory = entry->d_type == DT_DIR;
-    if (entry->d_type != DT_DIR && entry->d_type != DT_REG) {
-      struct stat status {};
+    const ssize_t size = getdents64(fd, buffer.data(), buffer.size());
+    if (size < 0) {
+      if (repeat_after(errno)) continue;
+      raise_host_error(errno, HostOperation::kRead);
+    }
+    if (size == 0) break;
+    for (ssize_t at = 0; at < size;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      at += entry->d_reclen;
+      const std::string_view entry_name = entry->d_name;
+      if (entry_name == "." || entry_name == "..") continue;
+      DirectoryEntry& listed_entry = entries.emplace_back();
+      listed_entry.name = entry_name;
+      listed_entry.directory = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_DIR || entry->d_type == DT_REG) continue;
       if (fstatat(fd, entry->d_name, &status, 0) == 0) {
         listed_entry.directory = S_ISDIR(status.st_mode);
       } else if (errno == EACCES) {
@@ -306,7 +318,6 @@ std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& 
       }
     }
   }
-  if (errno != 0) raise_host_error(errno, HostOperation::kRead);
   return entries;
 }
 
