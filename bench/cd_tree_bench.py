@@ -9,7 +9,8 @@ three commands --runs times under `taskset -c CPU` (one CPU), each from
 process start to exit, standard output to /dev/null, and prints their median
 wall times and the ratios to `cat`. Then one run of each novrak command
 under `strace -c -f` gives its getdents64 and openat calls against the
-directories on the way (every directory under CD) and the lists.
+directories on the way (the run's directory and every directory under CD)
+and the lists.
 
 Usage: cd_tree_bench.py --novrak BINARY [--runs N] [--cpu N] [--keep DIR]
 """
@@ -81,8 +82,9 @@ def main():
                 for name in order[round_number % 3:] + order[:round_number % 3]:
                     times[name].append(timed(commands[name], directory))
             medians = {name: statistics.median(values) for name, values in times.items()}
+            # The run's own directory, where the names begin, and all below it.
             top = os.path.join(directory, files[0].split("/")[0])
-            directories = sum(1 for _ in os.walk(top))
+            directories = 1 + sum(1 for _ in os.walk(top))
             print("%s %s: %d lists, %d directories" % (shape, case, len(files), directories))
             for name in ("run", "check"):
                 ratio = medians[name] / medians["cat"]

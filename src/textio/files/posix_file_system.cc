@@ -289,19 +289,20 @@ std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& 
     raise_host_error(errno, HostOperation::kOpenForRead);
   }
   // A host's entry records are at most about twice the size it gives.
-  std::vector<char> buffer(
-      std::clamp(2 * static_cast<std::size_t>(status.st_size) + kSmallest, kSmallest, kLargest));
+  const std::size_t buffer_size =
+      std::clamp(2 * static_cast<std::size_t>(status.st_size) + kSmallest, kSmallest, kLargest);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   std::vector<DirectoryEntry> entries;
   for (;;) {
     stop_if_interrupted();
-    const ssize_t size = getdents64(fd, buffer.data(), buffer.size());
+    const ssize_t size = getdents64(fd, buffer.get(), buffer_size);
     if (size < 0) {
       if (repeat_after(errno)) continue;
       raise_host_error(errno, HostOperation::kRead);
     }
     if (size == 0) break;
     for (ssize_t at = 0; at < size;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
       at += entry->d_reclen;
       const std::string_view entry_name = entry->d_name;
       if (entry_name == "." || entry_name == "..") continue;
