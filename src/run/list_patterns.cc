@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -86,11 +86,10 @@ class PatternMatcher {
     }
     if (component == kAnyDirectories) {
       // The last component names files, which "**" never stands for.
-      std::vector<FileIdentity> way;
-      if (!last) descend(index + 1, directory, way, 0);
+      if (!last) descend(index + 1, directory, directory.size());
       return;
     }
-    for (const std::string& name : entries(directory, last, component)) {
+    for (const auto& [name, link] : entries(directory, last, component)) {
       directory.push_back(name);
       if (last) {
         found(directory);
@@ -102,41 +101,51 @@ class PatternMatcher {
   }
 
   // What "**" stands for: `directory` itself, then each directory below it
-  // in order, down to kMaxDirectoriesDeep below the first, each followed by
-  // the rest of the pattern from `index`. `way` holds the directories entered
-  // from the first on; a link back to one of them is not entered again.
-  void descend(std::size_t index, Components& directory, std::vector<FileIdentity>& way,
-               std::size_t depth) {
-    const std::optional<FileIdentity> identity =
-        file_system_.identify(directory_name(pattern_.drive, directory));
-    if (identity) {
-      if (std::ranges::find(way, *identity) != way.end()) return;
-      way.push_back(*identity);
-    }
+  // in order, down to kMaxDirectoriesDeep below the first (whose components
+  // are the first `start` of `directory`), each followed by the rest of the
+  // pattern from `index`. A link back to a directory on the way down from
+  // the first is not entered; only a link can lead back.
+  void descend(std::size_t index, Components& directory, std::size_t start) {
     expand_from(index, directory);
-    if (depth < kMaxDirectoriesDeep) {
-      for (const std::string& name : entries(directory, false, "")) {
-        directory.push_back(name);
-        descend(index, directory, way, depth + 1);
-        directory.pop_back();
-      }
+    if (directory.size() - start == kMaxDirectoriesDeep) return;
+    for (const auto& [name, link] : entries(directory, false, "")) {
+      directory.push_back(name);
+      if (!link || !leads_back(directory, start)) descend(index, directory, start);
+      directory.pop_back();
     }
-    if (identity) way.pop_back();
+  }
+
+  // True when the last directory of `directory` is one of those before it,
+  // from the first `start` components on.
+  bool leads_back(const Components& directory, std::size_t start) {
+    const std::optional<FileIdentity> target = identify(directory, directory.size());
+    if (!target) return false;
+    for (std::size_t size = start; size < directory.size(); ++size) {
+      if (identify(directory, size) == target) return true;
+    }
+    return false;
+  }
+
+  std::optional<FileIdentity> identify(const Components& directory, std::size_t size) {
+    const Components prefix(directory.begin(), directory.begin() + size);
+    return file_system_.identify(directory_name(pattern_.drive, prefix));
   }
 
   // The upper-cased names, in order, of the entries of `directory` that a
   // DOS name reaches and that `component` matches (every one when it is
-  // empty): files for the last component, directories for the others. Host
-  // names differing only in case are one.
-  std::set<std::string> entries(const Components& directory, bool files,
-                                const std::string& component) {
-    std::set<std::string> names;
+  // empty): files for the last component, directories for the others; each
+  // with whether it is a link. Host names differing only in case are one.
+  std::map<std::string, bool> entries(const Components& directory, bool files,
+                                      const std::string& component) {
+    std::map<std::string, bool> names;
     for (const DirectoryEntry& entry :
          file_system_.list_directory(directory_name(pattern_.drive, directory))) {
       stop_if_interrupted();
       if (entry.directory == files || !is_dos_name(entry.name)) continue;
       std::string name = upper_cased(entry.name);
-      if (component.empty() || component_matches(component, name)) names.insert(std::move(name));
+      if (component.empty() || component_matches(component, name)) {
+        names[std::move(name)] |= entry.link;
+      }
     }
     return names;
   }

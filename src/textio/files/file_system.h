@@ -44,6 +44,7 @@ struct DirectoryEntry {
   std::string name;
   bool directory = false;  // following links
   bool dangling = false;   // a link that reaches nothing
+  bool link = false;       // a symbolic link, or an entry of a kind not told
 };
 
 class ReadableFile {

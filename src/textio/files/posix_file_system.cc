@@ -310,6 +310,7 @@ std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& 
       listed_entry.name = entry_name;
       listed_entry.directory = entry->d_type == DT_DIR;
       if (entry->d_type == DT_DIR || entry->d_type == DT_REG) continue;
+      listed_entry.link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
       if (fstatat(fd, entry->d_name, &status, 0) == 0) {
         listed_entry.directory = S_ISDIR(status.st_mode);
       } else if (errno == EACCES) {

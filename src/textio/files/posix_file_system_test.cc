@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "support/failure_number.h"
 #include "support/test_support.h"
@@ -192,13 +193,18 @@ TEST_F(PosixFileSystemTest, ListDirectoryGivesEntriesAndTheirKinds) {
   ASSERT_EQ(symlink("A.LST", dir_.file("Cdrom/B.LST").c_str()), 0);
   ASSERT_EQ(symlink("NOWHERE", dir_.file("Cdrom/DANGLING").c_str()), 0);
   ASSERT_EQ(symlink("Cdrom", dir_.file("CD").c_str()), 0);
-  std::vector<std::pair<std::string, bool>> expected = {
-      {"A.LST", false}, {"B.LST", false}, {"LINKED", true}, {"OLD.LST", true}, {"cpm", true}};
+  // Name, directory, link.
+  using Listed = std::tuple<std::string, bool, bool>;
+  std::vector<Listed> expected = {{"A.LST", false, false},
+                                  {"B.LST", false, true},
+                                  {"LINKED", true, true},
+                                  {"OLD.LST", true, false},
+                                  {"cpm", true, false}};
   for (const char* directory : {"CDROM", "cdrom\\", "CD"}) {
     SCOPED_TRACE(directory);
-    std::vector<std::pair<std::string, bool>> listed;
+    std::vector<Listed> listed;
     for (const DirectoryEntry& entry : fresh().list_directory(resolve_name(directory))) {
-      listed.emplace_back(entry.name, entry.directory);
+      listed.emplace_back(entry.name, entry.directory, entry.link);
     }
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
