@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace novrak {
@@ -37,6 +38,9 @@ enum class FailureCode : std::uint16_t {
 // The message text of a failure number; "Unprintable error" for numbers
 // without a text of their own.
 std::string_view failure_text(FailureCode code);
+
+// What was being done with the file a failure concerned.
+enum class FileUse { kOpening, kReading, kWriting, kClosing };
 
 // Which step of the program was running when a failure arose.
 using StepLabel = std::uint16_t;
@@ -78,10 +82,23 @@ class Failure : public std::exception {
   CodeLocation location() const { return location_; }
   const char* what() const noexcept override;
 
+  // The open file the failure arose on, as the reader or writer of that file
+  // hands the failure on, and whether it was reading or writing it; null for
+  // a failure that arose on no file. The name is the open file's own and
+  // outlives the failure's handling.
+  const std::string* file() const { return file_; }
+  FileUse file_use() const { return file_use_; }
+  void set_file(FileUse use, const std::string* name) noexcept {
+    file_use_ = use;
+    file_ = name;
+  }
+
  private:
   FailureCode code_;
   StepLabel label_;
   CodeLocation location_;
+  FileUse file_use_ = FileUse::kReading;
+  const std::string* file_ = nullptr;
 };
 
 // Throws a Failure with the current step label and the location of the

@@ -39,6 +39,7 @@ class Check {
 
   CheckReport run() {
     if (read_configuration_file()) {
+      patterns_ = list_patterns_of(settings_);
       expand_patterns();
       try_master_list();
       try_lists();
@@ -91,7 +92,7 @@ class Check {
       line_problem(line_number, std::string(keyword_spelling(*keyword)) + std::string(kNeverUsed));
     }
     try {
-      apply_configuration_line(line, settings_);
+      apply_configuration_line(line, settings_, line_number);
     } catch (const Failure& failure) {
       line_problem(line_number, failure_description(failure));
     }
@@ -118,8 +119,10 @@ class Check {
     }
   }
 
-  // Each list that cannot be opened, each pattern left without a match, and
-  // each list that is the same file as one before it.
+  // Each list that cannot be opened, each pattern left without a match, each
+  // list that is the same file as one before it, and each list that a run
+  // would cut short. A pipe or a device is not opened: that would take a
+  // writer's data, or wait for one.
   void try_lists() {
     FileKeySet earlier;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
@@ -128,8 +131,10 @@ class Check {
         if (!unlisted_patterns_.contains(path)) problem(unmatched_pattern_text(path));
         continue;
       }
+      if (is_pipe_or_device(path)) continue;
+      TextReader* list = nullptr;
       try {
-        close(files_.open_input(path));
+        list = &files_.open_input(path);
       } catch (const Failure& failure) {
         problem(skipped_list_text(path, failure));
         continue;
@@ -139,18 +144,48 @@ class Check {
         problem(path + ": " + std::string(kSameFileAs) + *first + std::string(kAddsNothing));
       } else {
         earlier.add(key, path);
+        read_to_end(*list);
       }
+      close(*list);
     }
   }
 
+  bool is_pipe_or_device(const std::string& path) {
+    try {
+      return file_system_.is_pipe_or_device(resolve_name(path));
+    } catch (const Failure&) {
+      return false;  // the opening meets the same failure and reports it
+    }
+  }
+
+  // Reads `list` as a run's comparing pass reads it, and reports the line
+  // where reading it fails.
+  void read_to_end(TextReader& list) {
+    long line_number = 1;
+    try {
+      for (; !list.end_of_file(); ++line_number) list.read_line();
+    } catch (const Failure& failure) {
+      problem(cut_short_list_text(list.name(), line_number, failure));
+    }
+  }
+
+  // A new-files list that is an input, or that a pattern matches (each such
+  // pattern at its line), fails as a run would; otherwise it must be one
+  // that can be created or written.
   void try_new_files_list() {
     const std::string& name = settings_.new_files_name;
+    const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
     if (const std::optional<std::string> input =
             input_reached_by_new_files(file_system_, settings_)) {
-      const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
       problem(open_failure_text(name, already_open, std::string(kSameFileAs) + *input));
       return;
     }
+    const std::vector<ListEntry> matching = patterns_matching_new_files(patterns_, settings_);
+    for (const ListEntry& pattern : matching) {
+      line_problem(pattern.line_number,
+                   open_failure_text(name, already_open, matched_by_pattern_text(pattern.path)));
+    }
+    if (!matching.empty()) return;
     try {
       file_system_.probe_for_write(resolve_name(name));
     } catch (const Failure& failure) {
@@ -169,6 +204,7 @@ class Check {
   FileSystem& file_system_;
   TextFiles files_;
   RunSettings settings_;
+  std::vector<ListEntry> patterns_;  // as configured, before expansion
   std::set<std::string> unlisted_patterns_;
   CheckReport report_;
 };

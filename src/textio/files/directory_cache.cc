@@ -99,6 +99,11 @@ std::optional<FileIdentity> DirectoryCache::identify(const ResolvedName& name) {
   return *found.node->identity;
 }
 
+bool DirectoryCache::is_pipe_or_device(const ResolvedName& name) {
+  Found found = find(name);
+  return found.node != nullptr && host_.is_pipe_or_device(found.host);
+}
+
 std::vector<DirectoryEntry> DirectoryCache::list_directory(const ResolvedName& name) {
   Found found = find(name);
   if (found.node == nullptr) return {};

@@ -32,6 +32,8 @@ class DirectoryCache : public FileSystem {
   // None, without asking the host, when a listed directory on the way has no
   // entry for the next component. The host is asked once for each file.
   std::optional<FileIdentity> identify(const ResolvedName& name) override;
+  // False, without asking the host, as identify gives none.
+  bool is_pipe_or_device(const ResolvedName& name) override;
   // The listing taken the first time, or the failure met then, raised again;
   // links that reach nothing left out.
   std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) override;
