@@ -11,7 +11,8 @@ Host names are upper case, lower case, or (the tree's default) half of them
 lower case, as copies of CDs on Linux often are; the flat set's default is
 lower case. Every entry's name is new, so the run writes every line. The set
 is a function of the options alone. FILES.TXT lists every list, one a line,
-for `xargs cat` to read the same files.
+for `cat` to read the same files, and NAMED.CFG names each list by its own
+/ADDLIST= line instead of the pattern.
 
 Usage: generate_cd_tree.py OUTDIR [--shape tree|flat] [--case mixed|upper|lower]
                                   [--lists N] [--lines N]
@@ -103,6 +104,9 @@ def main():
             out.write(list_text(i * args.lines, args.lines))
     with open(os.path.join(args.outdir, "NOVRAK.CFG"), "w", newline="") as out:
         out.write("/ADDLIST=%s\r\n" % pattern)
+    with open(os.path.join(args.outdir, "NAMED.CFG"), "w", newline="") as out:
+        out.write("".join("/ADDLIST=C:\\%s\r\n" % path.upper().replace("/", "\\")
+                          for path in paths))
     with open(os.path.join(args.outdir, "UPLOADS.DIR"), "w") as out:
         pass
     with open(os.path.join(args.outdir, "FILES.TXT"), "w") as out:
