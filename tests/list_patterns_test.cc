@@ -207,11 +207,13 @@ TEST_F(AnyDirectories, EveryDirectoryOnceDepthFirst) {
 }
 
 TEST_F(AnyDirectories, CheckCountsTheListsFound) {
-  put("NOVRAK.CFG", "/ADDLIST=C:\\CD\\**\\FILES.BBS\n/ADDLIST=C:\\CD\\**\n");
+  put("NOVRAK.CFG",
+      "/ADDLIST=C:\\CD\\**\\FILES.BBS\n/ADDLIST=C:\\CD\\**\n/ADDLIST=C:\\CD\\**\\*.*.*\n");
   const ProcessResult result = run({"--check"});
   EXPECT_EQ(result.output,
+            "C:\\CD\\**\\*.*.*: Bad file name (error 64), cannot be expanded\n"
             "C:\\CD\\**: no file matches, skipped\n"
-            "6 lists, 1 problem\n");
+            "7 lists, 2 problems\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 
