@@ -217,6 +217,20 @@ TEST_F(AnyDirectories, CheckCountsTheListsFound) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
+// "**" stands for at most 32 directories.
+TEST_F(AnyDirectories, ThirtyTwoDirectoriesDeepAtMost) {
+  std::string deep = "DEEP";
+  for (int depth = 1; depth <= 33; ++depth) {
+    deep += "/A";
+    if (depth >= 32) list(deep + "/X.LST", "X" + std::to_string(depth) + ".ZIP");
+  }
+  put("NOVRAK.CFG", "/ADDLIST=C:\\DEEP\\**\\X.LST\n/DIRSTARTCOL=3\n");
+  const ProcessResult result = run({"/B"});
+  EXPECT_EQ(lists_read(result.output).size(), 1u) << result.output;
+  EXPECT_NE(file("NEWFILES.DIR")->find("X32.ZIP"), std::string::npos);
+  EXPECT_EQ(file("NEWFILES.DIR")->find("X33.ZIP"), std::string::npos);
+}
+
 // Each pair of configurations reads the same lists in the same order.
 TEST_F(AnyDirectories, SameListsAsPatternsWithout) {
   const struct {

@@ -47,7 +47,7 @@ ResolvedName directory_name(char drive, const Components& components) {
 }
 
 // Walks the directories one pattern reaches, depth first, and hands out the
-// files it matches in order, each file once.
+// files it matches in order; with "**", each file once.
 class PatternMatcher {
  public:
   using Match = std::function<void(std::string name)>;
