@@ -282,5 +282,24 @@ TEST_F(InjectedFaults, ListSwappedForTheNewFilesListIsSkipped) {
   EXPECT_EQ(exit_status_, 2);
 }
 
+// A run lists each host directory once, for the patterns and for every name
+// it opens there, whatever the case of the host's names.
+TEST_F(InjectedFaults, EachDirectoryIsListedOnceInARun) {
+  std::string configuration = "/ADDLIST=LISTS\\*.LST\n";
+  for (int i = 0; i < 10; ++i) {
+    put("lists/l" + std::to_string(i) + ".lst", "L" + std::to_string(i) + ".ZIP\n");
+    configuration += "/ADDLIST=C:\\LISTS\\L" + std::to_string(i) + ".LST\n";
+  }
+  put("NOVRAK.CFG", configuration);
+  put("UPLOADS.DIR", "");
+  const std::string output = run_in_process({"/B"});
+  EXPECT_NE(output.find("Processing BBS list C:\\LISTS\\L9.LST 1   # new 1 \r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(exit_status_, 0);
+  // The run's directory and LISTS.
+  EXPECT_EQ(faults_.calls(HostOperation::kListDirectory), 2);
+}
+
 }  // namespace
 }  // namespace novrak::testing
