@@ -72,6 +72,7 @@ bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
       static_cast<int>(pass.category_code.size()) + pass.category_column - 1;
   if (category_end_column > INT16_MAX) raise_failure(FailureCode::kOverflow);
   const int column = progress_column(console);
+  std::string_view header_line = pass.header_line;
   std::string written;
   const bool keep_continuations = pass.keep_continuations && pass.mode == ScanMode::kComparing;
   Continuation continuation(keep_continuations);
@@ -105,6 +106,10 @@ bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           index.add_key(key);
           if (pass.mode == ScanMode::kIndexing) return;
           ++total_new_entries;
+          if (!header_line.empty()) {
+            write_line(header_line);
+            header_line = {};
+          }
           std::string_view out = cut;
           if (category_present) {
             // The code takes the three columns from the category column on;
