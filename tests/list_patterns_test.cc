@@ -252,7 +252,9 @@ TEST_F(AnyDirectories, SameListsAsPatternsWithout) {
     const std::vector<std::string> without = lists_read(run({"/B"}).output);
     EXPECT_EQ(with.size(), without.size());
     for (std::size_t i = 0; i < with.size() && i < without.size(); ++i) {
-      if (with[i].find('*') == std::string::npos) EXPECT_EQ(with[i], without[i]);
+      if (with[i].find('*') == std::string::npos) {
+        EXPECT_EQ(with[i], without[i]);
+      }
     }
   }
 }
