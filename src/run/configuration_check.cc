@@ -21,6 +21,7 @@ namespace {
 constexpr std::string_view kCheckRequest = "--CHECK";
 constexpr std::string_view kNeverUsed = " before the first /ADDLIST=, never used";
 constexpr std::string_view kCannotBeListed = "a directory cannot be listed";
+constexpr std::string_view kCannotBeExpanded = "cannot be expanded";
 constexpr std::string_view kTooManyLists = "too many lists once the patterns are expanded: ";
 constexpr std::string_view kSameFileAs = "the same file as ";
 constexpr std::string_view kLine = " line ";
@@ -118,7 +119,9 @@ class Check {
           file_system_, settings_,
           [&](const ListEntry& pattern, const Failure& failure) {
             unlisted_patterns_.insert(pattern.path);
-            problem(open_failure_text(pattern.path, failure, kCannotBeListed));
+            const bool bad_name = failure.code() == FailureCode::kBadFileName;
+            problem(open_failure_text(pattern.path, failure,
+                                      bad_name ? kCannotBeExpanded : kCannotBeListed));
           },
           [&](const ListEntry& pattern, const std::vector<std::string>& names) {
             line_problem(pattern.line_number, passed_over_text(pattern.path, names));
