@@ -30,13 +30,21 @@ std::string name_text(char drive, const Components& components) {
   return text;
 }
 
+// The new-files list is left out by its name alone: a file under another
+// name that is it all the same (a hard link, a link to it) stays a list, so
+// that the run refuses it as an input instead of writing over that file.
+FileKey by_name_only(FileKey key) {
+  key.host.reset();
+  return key;
+}
+
 class PatternMatcher {
  public:
   PatternMatcher(FileSystem& file_system, const RunSettings& settings)
       : file_system_(file_system),
         never_matched_{file_key(file_system, settings.configuration_name),
                        file_key(file_system, settings.master_name),
-                       file_key(file_system, settings.new_files_name)} {}
+                       by_name_only(file_key(file_system, settings.new_files_name))} {}
 
   // The resolved names of the files `path` matches, in order.
   std::vector<std::string> matches(std::string_view path) {

@@ -4,8 +4,9 @@
 // directories, following links; an entry matches only when a DOS name
 // reaches it exactly, and entries whose names differ only in case are one
 // match. Matches come in the order of their resolved names, component by
-// component, byte by byte. The configuration file, the master list and the
-// new-files list never match.
+// component, byte by byte. The configuration file and the master list never
+// match, nor the new-files list's own name; a file under another name that is
+// the new-files list does, and is refused as an input later.
 #pragma once
 
 #include <functional>
