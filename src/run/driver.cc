@@ -26,6 +26,8 @@ constexpr std::string_view kMissingMaster = "Missing master file list ";
 constexpr std::string_view kIndexing = "Indexing ";
 constexpr std::string_view kProcessing = "Processing BBS list ";
 constexpr std::string_view kSkipping = " not found - skipping";
+constexpr std::string_view kNoLists = " holds no lists";
+constexpr std::string_view kDamaged = " damaged - skipping the rest";
 
 [[noreturn]] void report_missing(Console& console, std::string_view message,
                                  std::string_view name) {
@@ -97,15 +99,13 @@ class Run {
   }
 
   void compare_list(const ListEntry& list) {
-    console_.put_text(kProcessing);
-    console_.put_text(list.path);
     std::int16_t start_column = 1;
-    TextReader* list_file = nullptr;
+    ListFile* list_file = nullptr;
     run_trapped(
         Trap::kNotFound,
         [&] {
           start_column = list.start_column;
-          list_file = &files_.open_input(list.path);
+          list_file = &files_.open_list(list.path);
         },
         [&](const Failure& failure) {
           if (is_list_pattern(list.path)) {
@@ -114,18 +114,63 @@ class Run {
             diagnose_skipped_list(list.path, failure);
           }
         });
-    if (list_file == nullptr) {
-      lists_skipped_ = true;
-      console_.put_line(kSkipping);
-      return;
+    if (list_file == nullptr) return skip_list(list.path);
+    bool any_list = false;
+    bool damaged = false;
+    while (TextReader* reader = next_list(*list_file, damaged)) {
+      if (any_list) stop_if_interrupted();
+      any_list = true;
+      compare_one_list(list, *reader, start_column);
     }
+    if (any_list || damaged) return;
+    // An archive without the lists asked for.
+    if (list_file->member_pattern().empty()) {
+      console_.put_text(kProcessing);
+      console_.put_text(list_file->name());
+      console_.put_line(kNoLists);
+    } else if (is_list_pattern(list_file->member_pattern())) {
+      diagnose_unmatched_pattern(list.path);
+      skip_list(list.path);
+    } else {
+      diagnose_skipped_list(list.path, Failure(FailureCode::kFileNotFound, current_step_label(),
+                                               CodeLocation::of(__FILE__, __LINE__)));
+      skip_list(list.path);
+    }
+  }
+
+  void skip_list(std::string_view path) {
+    lists_skipped_ = true;
+    console_.put_text(kProcessing);
+    console_.put_text(path);
+    console_.put_line(kSkipping);
+  }
+
+  // The next list of the file; none once an archive's damage ends it, which
+  // is told on the console and in a diagnostic.
+  TextReader* next_list(ListFile& list_file, bool& damaged) {
+    try {
+      return list_file.next_list();
+    } catch (const Failure& failure) {
+      diagnose_failure(failure, FileUse::kReading, list_file.name());
+      damaged = true;
+      lists_skipped_ = true;
+      console_.put_text(kProcessing);
+      console_.put_text(list_file.name());
+      console_.put_line(kDamaged);
+      return nullptr;
+    }
+  }
+
+  void compare_one_list(const ListEntry& list, TextReader& list_file, std::int16_t start_column) {
+    console_.put_text(kProcessing);
+    console_.put_text(list_file.name());
     CategoryCode code;
     if (!list.header.empty()) {
       note_file_in_hand(FileUse::kWriting, settings_.new_files_name);
       write_header_line(*new_files_, list.header);
       code = category_code(list.header, settings_.category_column);
     }
-    note_file_in_hand(FileUse::kReading, list.path);
+    note_file_in_hand(FileUse::kReading, list_file.name());
     ScanPass pass;
     pass.mode = ScanMode::kComparing;
     pass.start_column = start_column;
@@ -133,7 +178,7 @@ class Run {
     pass.category_column = settings_.category_column;
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
-    scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_);
+    scan_list(list_file, new_files_, console_, index_, pass, total_new_entries_);
   }
 
   FileSystem& file_system_;

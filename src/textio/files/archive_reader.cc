@@ -1,0 +1,338 @@
+#include "textio/files/archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <utility>
+
+#include "failure/failure.h"
+#include "textio/files/line_reader.h"
+#include "textio/text.h"
+
+namespace novrak {
+namespace {
+
+constexpr char kMemberSeparator = '\\';
+constexpr char kStoredSeparator = '/';
+// The extensions of a compressed single file, taken off to name its member.
+constexpr std::array<std::string_view, 5> kCompressionSuffixes = {".GZ", ".BZ2", ".BZ", ".XZ",
+                                                                  ".Z"};
+constexpr std::string_view kDamaged = "damaged archive";
+constexpr std::size_t kArchiveReadSize = 64 * 1024;
+
+// A new libarchive reader for the archive formats and compressions it reads
+// itself, or for one compressed file alone. Left out: mtree and uuencoding,
+// which plain text lists could pass for, and the compressions libarchive
+// would hand to an outside program.
+struct archive* new_archive(bool single_file) {
+  struct archive* archive = archive_read_new();
+  if (archive == nullptr) raise_failure(FailureCode::kOutOfMemory);
+  for (const auto support : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
+                             archive_read_support_filter_xz, archive_read_support_filter_lzma,
+                             archive_read_support_filter_lzip, archive_read_support_filter_compress,
+                             archive_read_support_filter_zstd, archive_read_support_filter_lz4}) {
+    support(archive);
+  }
+  if (single_file) {
+    archive_read_support_format_raw(archive);
+    return archive;
+  }
+  for (const auto support : {archive_read_support_format_zip, archive_read_support_format_lha,
+                             archive_read_support_format_rar, archive_read_support_format_rar5,
+                             archive_read_support_format_7zip, archive_read_support_format_cab,
+                             archive_read_support_format_tar, archive_read_support_format_cpio,
+                             archive_read_support_format_ar, archive_read_support_format_iso9660,
+                             archive_read_support_format_xar, archive_read_support_format_warc}) {
+    support(archive);
+  }
+  return archive;
+}
+
+[[noreturn]] void raise_archive_failure(struct archive* archive) {
+  const char* words = archive_error_string(archive);
+  raise_failure_with_detail(FailureCode::kDeviceIoError, words != nullptr ? words : kDamaged);
+}
+
+// The file's bytes from the start when its first read has already been
+// taken: that read's bytes, or its failure, come first.
+class ReplayedFile : public ReadableFile {
+ public:
+  ReplayedFile(std::unique_ptr<ReadableFile> file, std::unique_ptr<char[]> first,
+               std::size_t first_size, std::exception_ptr first_failure)
+      : file_(std::move(file)),
+        first_(std::move(first)),
+        first_size_(first_size),
+        first_failure_(std::move(first_failure)) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (first_failure_) std::rethrow_exception(std::exchange(first_failure_, nullptr));
+    if (first_) {
+      const std::size_t n = std::min(size, first_size_ - taken_);
+      std::memcpy(buffer, first_.get() + taken_, n);
+      taken_ += n;
+      if (taken_ == first_size_) first_.reset();
+      if (n > 0) return n;
+    }
+    return file_->read(buffer, size);
+  }
+  void close() override { file_->close(); }
+  bool may_wait() const override { return file_->may_wait(); }
+
+ private:
+  std::unique_ptr<ReadableFile> file_;
+  std::unique_ptr<char[]> first_;
+  std::size_t first_size_;
+  std::size_t taken_ = 0;
+  std::exception_ptr first_failure_;
+};
+
+// The name of a compressed single file's member: the last component of the
+// file's name without its compression suffix.
+std::string single_member_name(std::string_view file_name) {
+  const std::size_t separator = file_name.find_last_of("\\/:");
+  std::string name(separator == std::string_view::npos ? file_name
+                                                       : file_name.substr(separator + 1));
+  const std::string upper = upper_cased(name);
+  for (const std::string_view suffix : kCompressionSuffixes) {
+    if (upper.size() > suffix.size() && upper.ends_with(suffix)) {
+      name.resize(name.size() - suffix.size());
+      break;
+    }
+  }
+  return name;
+}
+
+bool glob_matches(std::string_view pattern, std::string_view name) {
+  // Greedy matching with one step back to the last '*'.
+  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+// The archive's file as libarchive reads it: the first block taken to tell
+// the archive, then the rest in blocks. A failure of the file is kept and
+// raised again once libarchive has given up.
+class ArchiveReader::Source {
+ public:
+  Source(std::unique_ptr<ReadableFile> file, std::unique_ptr<char[]> first, std::size_t first_size)
+      : file_(std::move(file)), first_(std::move(first)), first_size_(first_size) {}
+
+  static la_ssize_t read(struct archive* archive, void* data, const void** buffer) {
+    auto& source = *static_cast<Source*>(data);
+    if (source.first_) {
+      source.block_ = std::move(source.first_);
+      *buffer = source.block_.get();
+      return static_cast<la_ssize_t>(source.first_size_);
+    }
+    try {
+      if (source.block_size_ < kArchiveReadSize) {
+        source.block_ = std::make_unique<char[]>(kArchiveReadSize);
+        source.block_size_ = kArchiveReadSize;
+      }
+      *buffer = source.block_.get();
+      return static_cast<la_ssize_t>(source.file_->read(source.block_.get(), kArchiveReadSize));
+    } catch (...) {
+      source.failure_ = std::current_exception();
+      archive_set_error(archive, EIO, "%s", "read error");
+      return -1;
+    }
+  }
+
+  // Raises the file's own failure when libarchive gave up because of it.
+  void raise_file_failure() {
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+  void close() { file_->close(); }
+
+ private:
+  std::unique_ptr<ReadableFile> file_;
+  std::unique_ptr<char[]> first_;
+  std::size_t first_size_;
+  std::unique_ptr<char[]> block_;
+  std::size_t block_size_ = 0;
+  std::exception_ptr failure_;
+};
+
+// The current member's bytes: the ones taken to tell text from binary, then
+// the rest straight from libarchive.
+class ArchiveReader::Member : public ReadableFile {
+ public:
+  explicit Member(ArchiveReader& reader) : reader_(reader) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    ArchiveReader& reader = reader_;
+    if (reader.probe_failed_) {
+      reader.probe_failed_ = false;
+      raise_failure_with_detail(FailureCode::kDeviceIoError, reader.probe_error_);
+    }
+    if (taken_ < reader.probe_size_) {
+      const std::size_t n = std::min(size, reader.probe_size_ - taken_);
+      std::memcpy(buffer, reader.probe_.get() + taken_, n);
+      taken_ += n;
+      return n;
+    }
+    if (reader.ended_) return 0;
+    const la_ssize_t n = archive_read_data(reader.archive_, buffer, size);
+    if (n < 0) {
+      // A failure of the member alone leaves the next ones to be read.
+      if (n == ARCHIVE_FATAL) reader.ended_ = true;
+      reader.source_->raise_file_failure();
+      raise_archive_failure(reader.archive_);
+    }
+    return static_cast<std::size_t>(n);
+  }
+  void close() override {}
+  bool may_wait() const override { return false; }
+
+ private:
+  ArchiveReader& reader_;
+  std::size_t taken_ = 0;
+};
+
+std::unique_ptr<ArchiveReader> ArchiveReader::open(std::unique_ptr<ReadableFile>& file,
+                                                   std::string_view file_name) {
+  if (file->may_wait()) return nullptr;
+  auto first = std::make_unique<char[]>(LineReader::kReadSize);
+  std::size_t first_size = 0;
+  try {
+    first_size = file->read(first.get(), LineReader::kReadSize);
+  } catch (...) {
+    file = std::make_unique<ReplayedFile>(std::move(file), nullptr, 0, std::current_exception());
+    return nullptr;
+  }
+  // The first block alone tells: an archive whose first member's header it
+  // holds, or one compressed file.
+  bool archive_found = false;
+  bool single_file = false;
+  if (first_size > 0) {
+    struct archive* probe = new_archive(false);
+    if (archive_read_open_memory(probe, first.get(), first_size) == ARCHIVE_OK) {
+      struct archive_entry* entry = nullptr;
+      const int result = archive_read_next_header(probe, &entry);
+      archive_found = result == ARCHIVE_OK || result == ARCHIVE_WARN || result == ARCHIVE_EOF;
+    }
+    // A compression libarchive undid around no archive it knows.
+    single_file = !archive_found && archive_filter_count(probe) > 1;
+    archive_read_free(probe);
+  }
+  if (!archive_found && !single_file) {
+    file = std::make_unique<ReplayedFile>(std::move(file), std::move(first), first_size, nullptr);
+    return nullptr;
+  }
+  auto source = std::make_unique<Source>(std::move(file), std::move(first), first_size);
+  return std::unique_ptr<ArchiveReader>(
+      new ArchiveReader(std::move(source), single_file ? single_member_name(file_name) : ""));
+}
+
+ArchiveReader::ArchiveReader(std::unique_ptr<Source> source, std::string single_name)
+    : source_(std::move(source)),
+      archive_(new_archive(!single_name.empty())),
+      single_name_(std::move(single_name)),
+      probe_(std::make_unique<char[]>(kTextProbeSize)) {
+  if (archive_read_open(archive_, source_.get(), nullptr, &Source::read, nullptr) != ARCHIVE_OK) {
+    ended_ = true;
+  }
+}
+
+ArchiveReader::~ArchiveReader() {
+  if (archive_ != nullptr) archive_read_free(archive_);
+}
+
+bool ArchiveReader::next_member(std::string_view pattern) {
+  while (!ended_) {
+    struct archive_entry* entry = nullptr;
+    const int result = archive_read_next_header(archive_, &entry);
+    if (result == ARCHIVE_EOF) {
+      ended_ = true;
+      return false;
+    }
+    if (result < ARCHIVE_WARN) {
+      ended_ = true;
+      source_->raise_file_failure();
+      raise_archive_failure(archive_);
+    }
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
+      continue;
+    }
+    if (single_name_.empty()) {
+      const char* stored = archive_entry_pathname(entry);
+      member_name_ = stored != nullptr ? stored : "";
+      std::replace(member_name_.begin(), member_name_.end(), kStoredSeparator, kMemberSeparator);
+    } else {
+      member_name_ = single_name_;
+    }
+    if (!pattern.empty() && !member_matches(pattern, member_name_)) continue;
+    // The first bytes tell text from binary; a failure to read them is the
+    // member's, raised when it is read.
+    probe_size_ = 0;
+    probe_failed_ = false;
+    while (probe_size_ < kTextProbeSize) {
+      const la_ssize_t n =
+          archive_read_data(archive_, probe_.get() + probe_size_, kTextProbeSize - probe_size_);
+      if (n == 0) break;
+      if (n < 0) {
+        if (n == ARCHIVE_FATAL) ended_ = true;
+        source_->raise_file_failure();
+        const char* words = archive_error_string(archive_);
+        probe_error_ = words != nullptr ? words : kDamaged;
+        probe_failed_ = true;
+        break;
+      }
+      probe_size_ += static_cast<std::size_t>(n);
+    }
+    if (!probe_failed_ && std::memchr(probe_.get(), 0, probe_size_) != nullptr) continue;
+    return true;
+  }
+  return false;
+}
+
+std::unique_ptr<ReadableFile> ArchiveReader::member_file() {
+  return std::make_unique<Member>(*this);
+}
+
+void ArchiveReader::close() {
+  if (archive_ == nullptr) return;
+  ended_ = true;
+  archive_read_free(std::exchange(archive_, nullptr));
+  source_->close();
+}
+
+bool member_matches(std::string_view pattern, std::string_view member) {
+  const std::string name = upper_cased(member);
+  std::string_view rest_pattern = pattern;
+  std::string_view rest_name = name;
+  for (;;) {
+    const std::size_t p = rest_pattern.find(kMemberSeparator);
+    const std::size_t n = rest_name.find(kMemberSeparator);
+    if (!glob_matches(rest_pattern.substr(0, p), rest_name.substr(0, n))) return false;
+    if (p == std::string_view::npos || n == std::string_view::npos) {
+      return p == std::string_view::npos && n == std::string_view::npos;
+    }
+    rest_pattern.remove_prefix(p + 1);
+    rest_name.remove_prefix(n + 1);
+  }
+}
+
+}  // namespace novrak
