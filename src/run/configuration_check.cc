@@ -24,6 +24,7 @@ constexpr std::string_view kTooManyLists = "too many lists once the patterns are
 constexpr std::string_view kSameFileAs = "the same file as ";
 constexpr std::string_view kAddsNothing = ", adds nothing";
 constexpr std::string_view kCannotBeCreated = "cannot be created";
+constexpr std::string_view kCutShort = "cut short";
 
 // "1 list", "2 lists"
 std::string counted(std::size_t count, std::string_view noun) {
@@ -44,7 +45,7 @@ class Check {
       try_lists();
       try_new_files_list();
     }
-    report_.text += counted(settings_.list_count(), "list") + ", " +
+    report_.text += counted(settings_.list_count() + archive_lists_, "list") + ", " +
                     counted(report_.problems, "problem") + "\n";
     return std::move(report_);
   }
@@ -125,21 +126,68 @@ class Check {
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       const std::string& path = settings_.lists[i].path;
       if (is_list_pattern(path)) {
-        if (!unlisted_patterns_.contains(path)) problem(unmatched_pattern_text(path));
+        // Either a pattern that matched nothing, or members inside an archive.
+        if (!unlisted_patterns_.contains(path) && !try_list_file(path, false)) {
+          problem(unmatched_pattern_text(path));
+        }
         continue;
       }
-      try {
-        close(files_.open_input(path));
-      } catch (const Failure& failure) {
-        problem(skipped_list_text(path, failure));
-        continue;
-      }
+      if (!try_list_file(path, true)) continue;
       const FileKey key = file_key(file_system_, path);
       if (const std::string* first = earlier.find(key)) {
         problem(path + ": " + std::string(kSameFileAs) + *first + std::string(kAddsNothing));
       } else {
         earlier.add(key, path);
       }
+    }
+  }
+
+  // Opens a list's file; false when it cannot be opened, which is a problem
+  // when `report_missing`. An archive's text members count as lists of their
+  // own, each read to its end, so that a damaged one is found.
+  bool try_list_file(const std::string& path, bool report_missing) {
+    ListFile* list = nullptr;
+    try {
+      list = &files_.open_list(path);
+    } catch (const Failure& failure) {
+      if (report_missing) problem(skipped_list_text(path, failure));
+      return false;
+    }
+    if (list->is_archive()) try_members(path, *list);
+    try {
+      list->close();
+    } catch (const Failure&) {
+    }
+    return true;
+  }
+
+  void try_members(const std::string& path, ListFile& list) {
+    long members = 0;
+    for (;;) {
+      TextReader* member = nullptr;
+      try {
+        member = list.next_list();
+      } catch (const Failure& failure) {
+        problem(open_failure_text(list.name(), failure, kCutShort));
+        break;
+      }
+      if (member == nullptr) break;
+      ++members;
+      try {
+        while (!member->end_of_file()) member->read_line();
+      } catch (const Failure& failure) {
+        problem(open_failure_text(member->name(), failure, kCutShort));
+      }
+    }
+    if (members > 0 || list.member_pattern().empty()) {
+      archive_lists_ += members - 1;
+      return;
+    }
+    if (is_list_pattern(list.member_pattern())) {
+      problem(unmatched_pattern_text(path));
+    } else {
+      problem(
+          skipped_list_text(path, Failure(FailureCode::kFileNotFound, current_step_label(), {})));
     }
   }
 
@@ -154,7 +202,12 @@ class Check {
     try {
       file_system_.probe_for_write(resolve_name(name));
     } catch (const Failure& failure) {
-      problem(open_failure_text(name, failure, kCannotBeCreated));
+      if (files_.reaches_into_archive(name)) {
+        const Failure bad_name(FailureCode::kBadFileName, current_step_label(), {});
+        problem(open_failure_text(name, bad_name, kCannotBeCreated));
+      } else {
+        problem(open_failure_text(name, failure, kCannotBeCreated));
+      }
     }
   }
 
@@ -170,6 +223,7 @@ class Check {
   TextFiles files_;
   RunSettings settings_;
   std::set<std::string> unlisted_patterns_;
+  long archive_lists_ = 0;  // members counted beyond the one list per archive
   CheckReport report_;
 };
 

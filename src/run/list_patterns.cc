@@ -9,6 +9,7 @@
 #include "run/configuration.h"
 #include "run/name_pattern.h"
 #include "run/same_file.h"
+#include "textio/files/archive_reader.h"
 #include "textio/files/file_system.h"
 #include "textio/files/name_resolution.h"
 #include "textio/text.h"
@@ -64,6 +65,23 @@ class PatternMatcher {
       if (reachable(name)) names.push_back(std::move(name));
     }
     return names;
+  }
+
+  // Adds to `names` the archives `path` reaches into: after each of its
+  // separators, the files the pattern before it matches that are archives,
+  // with the rest of the pattern naming members inside them.
+  void add_archive_matches(std::string_view path, std::vector<std::string>& names) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (path[i] != kSeparator && path[i] != '/') continue;
+      const std::string_view members = path.substr(i + 1);
+      if (members.empty()) continue;
+      for (const std::string& archive : matches(path.substr(0, i))) {
+        if (is_archive_file(file_system_, resolve_name(archive))) {
+          names.push_back(archive + kSeparator + std::string(members));
+        }
+      }
+    }
+    std::sort(names.begin(), names.end());
   }
 
  private:
@@ -131,6 +149,7 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
     std::vector<std::string> names;
     try {
       names = matcher.matches(list->path);
+      matcher.add_archive_matches(list->path, names);
     } catch (const Failure& failure) {
       if (!listing_failed) throw;
       listing_failed(*list, failure);

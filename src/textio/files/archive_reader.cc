@@ -319,6 +319,15 @@ void ArchiveReader::close() {
   source_->close();
 }
 
+bool is_archive_file(FileSystem& file_system, const ResolvedName& name) {
+  try {
+    std::unique_ptr<ReadableFile> file = file_system.open_for_read(name);
+    return ArchiveReader::open(file, name.text) != nullptr;
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
 bool member_matches(std::string_view pattern, std::string_view member) {
   const std::string name = upper_cased(member);
   std::string_view rest_pattern = pattern;

@@ -68,6 +68,10 @@ class ArchiveReader {
   bool ended_ = false;
 };
 
+// True when the file `name` reaches opens and is an archive by ArchiveReader's
+// test. Never fails: a file that cannot be opened or read is none.
+bool is_archive_file(FileSystem& file_system, const ResolvedName& name);
+
 // True when the member pattern (upper case, components separated by '\',
 // '*' and '?' wildcards) matches the stored path `member` (separators '\'),
 // compared without regard to case, component by component.

@@ -96,11 +96,7 @@ ListFile& TextFiles::open_list(std::string_view name) {
 bool TextFiles::reaches_into_archive(std::string_view name) {
   for (const std::size_t end : separators_from_end(name)) {
     try {
-      const ResolvedName resolved = resolve_name(name.substr(0, end));
-      std::unique_ptr<ReadableFile> file = file_system_.open_for_read(resolved);
-      const bool archive = ArchiveReader::open(file, resolved.text) != nullptr;
-      file.reset();
-      if (archive) return true;
+      if (is_archive_file(file_system_, resolve_name(name.substr(0, end)))) return true;
     } catch (const Failure&) {
     }
   }
