@@ -31,6 +31,17 @@ std::string name_text(char drive, const Components& components) {
   return text;
 }
 
+// The components of a name, split at its separators.
+std::vector<std::string_view> components_of(std::string_view name) {
+  std::vector<std::string_view> components;
+  for (std::size_t end; (end = name.find(kSeparator)) != std::string_view::npos;) {
+    components.push_back(name.substr(0, end));
+    name.remove_prefix(end + 1);
+  }
+  components.push_back(name);
+  return components;
+}
+
 class PatternMatcher {
  public:
   PatternMatcher(FileSystem& file_system, const RunSettings& settings)
@@ -69,8 +80,10 @@ class PatternMatcher {
 
   // Adds to `names` the archives `path` reaches into: after each of its
   // separators, the files the pattern before it matches that are archives,
-  // with the rest of the pattern naming members inside them.
+  // with the rest of the pattern naming members inside them. All come in
+  // the order of their names, component by component.
   void add_archive_matches(std::string_view path, std::vector<std::string>& names) {
+    const std::size_t plain_matches = names.size();
     for (std::size_t i = 0; i < path.size(); ++i) {
       if (path[i] != kSeparator && path[i] != '/') continue;
       const std::string_view members = path.substr(i + 1);
@@ -81,7 +94,10 @@ class PatternMatcher {
         }
       }
     }
-    std::sort(names.begin(), names.end());
+    if (names.size() == plain_matches) return;
+    std::sort(names.begin(), names.end(), [](std::string_view a, std::string_view b) {
+      return std::ranges::lexicographical_compare(components_of(a), components_of(b));
+    });
   }
 
  private:
