@@ -20,13 +20,40 @@ std::string entries(char initial, int count) {
 }
 
 // Below some limit the dynamic loader cannot even map the C++ library or set
-// up the first thread: the program never starts. Such a run is told by its
-// status 127 and the loader's message, with nothing on standard output, and
-// is not one of NOVRAK's.
+// up the first thread: the program never starts. Such a run ends with status
+// 127 and nothing on standard output, and is not one of NOVRAK's, which never
+// ends with 127 and writes its report to standard output. What the loader
+// writes on standard error differs between C libraries and their versions,
+// so it is not looked at.
 bool failed_before_main(const ProcessResult& result) {
-  return result.exit_status == 127 && result.output.empty() &&
-         (result.errors.find("error while loading shared libraries") != std::string::npos ||
-          result.errors.find("cannot allocate TLS data structures") != std::string::npos);
+  return result.exit_status == 127 && result.output.empty();
+}
+
+TEST(FailedBeforeMain, TellsTheLoadersEndsFromNovraksOwn) {
+  const std::string own_report =
+      "\r\nOut of memory in line 0 of module NOVRAK   at address B8D0:0086\r\n";
+  const struct {
+    const char* what;
+    ProcessResult result;
+    bool before_main;
+  } cases[] = {
+      {"shared library not mapped",
+       {127, "",
+        "./novrak: error while loading shared libraries: libc.so.6: "
+        "failed to map segment from shared object\n"},
+       true},
+      {"thread data not set up",
+       {127, "", "./novrak: cannot allocate TLS data structures for initial thread\n"},
+       true},
+      {"bare wording", {127, "", "out of memory\n"}, true},
+      {"nothing written", {127, "", ""}, true},
+      {"NOVRAK's own error 7", {1, own_report, "novrak: error 7 (Out of memory)\n"}, false},
+      {"status 127 after output", {127, own_report, "out of memory\n"}, false},
+      {"a completed run", {0, "NOVRAK version 1.0\r\n", ""}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failed_before_main(c.result), c.before_main) << c.what;
+  }
 }
 
 class OutOfMemory : public NovrakRun {

@@ -5,6 +5,8 @@
 
 namespace novrak {
 
+// No ending uses 127: a shell or the dynamic loader ends with it when the
+// program could not be started, and a run must never look like that.
 enum class ExitStatus {
   kSuccess = 0,        // normal end and the operator's abort
   kFailure = 1,        // a trap or the unhandled-failure report ended the run
