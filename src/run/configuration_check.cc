@@ -179,16 +179,15 @@ class Check {
         problem(open_failure_text(member->name(), failure, kCutShort));
       }
     }
-    if (members > 0 || list.member_pattern().empty()) {
-      archive_lists_ += members - 1;
-      return;
-    }
-    if (is_list_pattern(list.member_pattern())) {
-      problem(unmatched_pattern_text(path));
-    } else {
+    // A member named but not there is a list not found; a pattern of
+    // members that matches none, like an empty archive, no list at all.
+    const std::string& pattern = list.member_pattern();
+    if (members == 0 && !pattern.empty() && !is_list_pattern(pattern)) {
       problem(
           skipped_list_text(path, Failure(FailureCode::kFileNotFound, current_step_label(), {})));
+      return;
     }
+    archive_lists_ += members - 1;
   }
 
   void try_new_files_list() {

@@ -123,14 +123,11 @@ class Run {
       compare_one_list(list, *reader, start_column);
     }
     if (any_list || damaged) return;
-    // An archive without the lists asked for.
-    if (list_file->member_pattern().empty()) {
+    // An archive without text members, or without the one named.
+    if (list_file->member_pattern().empty() || is_list_pattern(list_file->member_pattern())) {
       console_.put_text(kProcessing);
-      console_.put_text(list_file->name());
+      console_.put_text(list.path);
       console_.put_line(kNoLists);
-    } else if (is_list_pattern(list_file->member_pattern())) {
-      diagnose_unmatched_pattern(list.path);
-      skip_list(list.path);
     } else {
       diagnose_skipped_list(list.path, Failure(FailureCode::kFileNotFound, current_step_label(),
                                                CodeLocation::of(__FILE__, __LINE__)));

@@ -23,6 +23,7 @@ constexpr char kStoredSeparator = '/';
 constexpr std::array<std::string_view, 5> kCompressionSuffixes = {".GZ", ".BZ2", ".BZ", ".XZ",
                                                                   ".Z"};
 constexpr std::string_view kDamaged = "damaged archive";
+constexpr std::string_view kHere = "./";
 constexpr std::size_t kArchiveReadSize = 64 * 1024;
 
 // A new libarchive reader for the archive formats and compressions it reads
@@ -277,8 +278,11 @@ bool ArchiveReader::next_member(std::string_view pattern) {
       continue;
     }
     if (single_name_.empty()) {
-      const char* stored = archive_entry_pathname(entry);
-      member_name_ = stored != nullptr ? stored : "";
+      std::string_view stored =
+          archive_entry_pathname(entry) != nullptr ? archive_entry_pathname(entry) : "";
+      // "./LIST.TXT", as tar stores what it took from its current directory.
+      while (stored.starts_with(kHere)) stored.remove_prefix(kHere.size());
+      member_name_ = stored;
       std::replace(member_name_.begin(), member_name_.end(), kStoredSeparator, kMemberSeparator);
     } else {
       member_name_ = single_name_;

@@ -42,7 +42,8 @@ class ArchiveReader {
   // damaged archive raises 57 with libarchive's words as the detail, once;
   // after that the archive has no more members.
   bool next_member(std::string_view pattern);
-  // The current member's stored path, its separators written as '\'.
+  // The current member's stored path, its separators written as '\', without
+  // the "./" a path may start with.
   const std::string& member_name() const { return member_name_; }
   // The current member's bytes, valid until next_member or close. A read
   // error, a checksum that does not match and an encrypted member raise 57
