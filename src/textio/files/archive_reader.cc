@@ -96,16 +96,15 @@ class ReplayedFile : public ReadableFile {
 // file's name without its compression suffix.
 std::string single_member_name(std::string_view file_name) {
   const std::size_t separator = file_name.find_last_of("\\/:");
-  std::string name(separator == std::string_view::npos ? file_name
-                                                       : file_name.substr(separator + 1));
+  const std::string_view name =
+      separator == std::string_view::npos ? file_name : file_name.substr(separator + 1);
   const std::string upper = upper_cased(name);
   for (const std::string_view suffix : kCompressionSuffixes) {
     if (upper.size() > suffix.size() && upper.ends_with(suffix)) {
-      name.resize(name.size() - suffix.size());
-      break;
+      return std::string(name.substr(0, name.size() - suffix.size()));
     }
   }
-  return name;
+  return std::string(name);
 }
 
 bool glob_matches(std::string_view pattern, std::string_view name) {
