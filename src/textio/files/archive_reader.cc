@@ -1,8 +1,5 @@
 #include "textio/files/archive_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,6 +8,7 @@
 #include <utility>
 
 #include "failure/failure.h"
+#include "textio/files/libarchive_calls.h"
 #include "textio/files/line_reader.h"
 #include "textio/text.h"
 
@@ -26,36 +24,80 @@ constexpr std::string_view kDamaged = "damaged archive";
 constexpr std::string_view kHere = "./";
 constexpr std::size_t kArchiveReadSize = 64 * 1024;
 
+const LibarchiveCalls& la() { return libarchive(); }
+
 // A new libarchive reader for the archive formats and compressions it reads
 // itself, or for one compressed file alone. Left out: mtree and uuencoding,
 // which plain text lists could pass for, and the compressions libarchive
 // would hand to an outside program.
 struct archive* new_archive(bool single_file) {
-  struct archive* archive = archive_read_new();
+  const LibarchiveCalls& calls = la();
+  struct archive* archive = calls.archive_read_new();
   if (archive == nullptr) raise_failure(FailureCode::kOutOfMemory);
-  for (const auto support : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
-                             archive_read_support_filter_xz, archive_read_support_filter_lzma,
-                             archive_read_support_filter_lzip, archive_read_support_filter_compress,
-                             archive_read_support_filter_zstd, archive_read_support_filter_lz4}) {
+  for (const auto support :
+       {calls.archive_read_support_filter_gzip, calls.archive_read_support_filter_bzip2,
+        calls.archive_read_support_filter_xz, calls.archive_read_support_filter_lzma,
+        calls.archive_read_support_filter_lzip, calls.archive_read_support_filter_compress,
+        calls.archive_read_support_filter_zstd, calls.archive_read_support_filter_lz4}) {
     support(archive);
   }
   if (single_file) {
-    archive_read_support_format_raw(archive);
+    calls.archive_read_support_format_raw(archive);
     return archive;
   }
-  for (const auto support : {archive_read_support_format_zip, archive_read_support_format_lha,
-                             archive_read_support_format_rar, archive_read_support_format_rar5,
-                             archive_read_support_format_7zip, archive_read_support_format_cab,
-                             archive_read_support_format_tar, archive_read_support_format_cpio,
-                             archive_read_support_format_ar, archive_read_support_format_iso9660,
-                             archive_read_support_format_xar, archive_read_support_format_warc}) {
+  for (const auto support :
+       {calls.archive_read_support_format_zip, calls.archive_read_support_format_lha,
+        calls.archive_read_support_format_rar, calls.archive_read_support_format_rar5,
+        calls.archive_read_support_format_7zip, calls.archive_read_support_format_cab,
+        calls.archive_read_support_format_tar, calls.archive_read_support_format_cpio,
+        calls.archive_read_support_format_ar, calls.archive_read_support_format_iso9660,
+        calls.archive_read_support_format_xar, calls.archive_read_support_format_warc}) {
     support(archive);
   }
   return archive;
 }
 
+// The marks the formats and compressions above begin with, at their offsets:
+// a file without any of them is no archive, and libarchive is not asked.
+struct Mark {
+  std::size_t offset;
+  std::string_view bytes;
+};
+constexpr Mark kMarks[] = {
+    {0, "PK"},                  // ZIP
+    {2, "-l"},                  // LZH/LHA
+    {0, "Rar!"},                // RAR
+    {0, "7z\xBC\xAF\x27\x1C"},  // 7-Zip
+    {0, "MSCF"},                // CAB
+    {257, "ustar"},             // tar
+    {0, "07070"},               // cpio
+    {0, "\xC7\x71"},            // cpio, binary
+    {0, "\x71\xC7"},            // cpio, binary
+    {0, "!<arch>"},             // ar
+    {32769, "CD001"},           // ISO 9660
+    {0, "xar!"},                // xar
+    {0, "WARC/"},               // WARC
+    {0, "\x1F\x8B"},            // gzip
+    {0, "BZh"},                 // bzip2
+    {0,
+     "\xFD"
+     "7zXZ"},                                  // xz
+    {0, std::string_view("\x5D\x00\x00", 3)},  // lzma
+    {0, "LZIP"},                               // lzip
+    {0, "\x28\xB5\x2F\xFD"},                   // zstd
+    {0, "\x04\x22\x4D\x18"},                   // lz4
+    {0, "\x1F\x9D"},                           // compress
+};
+
+bool has_mark(std::string_view first) {
+  return std::any_of(std::begin(kMarks), std::end(kMarks), [&](const Mark& mark) {
+    return first.size() >= mark.offset + mark.bytes.size() &&
+           first.substr(mark.offset, mark.bytes.size()) == mark.bytes;
+  });
+}
+
 [[noreturn]] void raise_archive_failure(struct archive* archive) {
-  const char* words = archive_error_string(archive);
+  const char* words = la().archive_error_string(archive);
   raise_failure_with_detail(FailureCode::kDeviceIoError, words != nullptr ? words : kDamaged);
 }
 
@@ -154,7 +196,7 @@ class ArchiveReader::Source {
       return static_cast<la_ssize_t>(source.file_->read(source.block_.get(), kArchiveReadSize));
     } catch (...) {
       source.failure_ = std::current_exception();
-      archive_set_error(archive, EIO, "%s", "read error");
+      la().archive_set_error(archive, EIO, "%s", "read error");
       return -1;
     }
   }
@@ -194,7 +236,7 @@ class ArchiveReader::Member : public ReadableFile {
       return n;
     }
     if (reader.ended_) return 0;
-    const la_ssize_t n = archive_read_data(reader.archive_, buffer, size);
+    const la_ssize_t n = la().archive_read_data(reader.archive_, buffer, size);
     if (n < 0) {
       // A failure of the member alone leaves the next ones to be read.
       if (n == ARCHIVE_FATAL) reader.ended_ = true;
@@ -226,16 +268,16 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(std::unique_ptr<ReadableFile>
   // holds, or one compressed file.
   bool archive_found = false;
   bool single_file = false;
-  if (first_size > 0) {
+  if (has_mark(std::string_view(first.get(), first_size))) {
     struct archive* probe = new_archive(false);
-    if (archive_read_open_memory(probe, first.get(), first_size) == ARCHIVE_OK) {
+    if (la().archive_read_open_memory(probe, first.get(), first_size) == ARCHIVE_OK) {
       struct archive_entry* entry = nullptr;
-      const int result = archive_read_next_header(probe, &entry);
+      const int result = la().archive_read_next_header(probe, &entry);
       archive_found = result == ARCHIVE_OK || result == ARCHIVE_WARN || result == ARCHIVE_EOF;
     }
     // A compression libarchive undid around no archive it knows.
-    single_file = !archive_found && archive_filter_count(probe) > 1;
-    archive_read_free(probe);
+    single_file = !archive_found && la().archive_filter_count(probe) > 1;
+    la().archive_read_free(probe);
   }
   if (!archive_found && !single_file) {
     file = std::make_unique<ReplayedFile>(std::move(file), std::move(first), first_size, nullptr);
@@ -251,19 +293,20 @@ ArchiveReader::ArchiveReader(std::unique_ptr<Source> source, std::string single_
       archive_(new_archive(!single_name.empty())),
       single_name_(std::move(single_name)),
       probe_(std::make_unique<char[]>(kTextProbeSize)) {
-  if (archive_read_open(archive_, source_.get(), nullptr, &Source::read, nullptr) != ARCHIVE_OK) {
+  if (la().archive_read_open(archive_, source_.get(), nullptr, &Source::read, nullptr) !=
+      ARCHIVE_OK) {
     ended_ = true;
   }
 }
 
 ArchiveReader::~ArchiveReader() {
-  if (archive_ != nullptr) archive_read_free(archive_);
+  if (archive_ != nullptr) la().archive_read_free(archive_);
 }
 
 bool ArchiveReader::next_member(std::string_view pattern) {
   while (!ended_) {
     struct archive_entry* entry = nullptr;
-    const int result = archive_read_next_header(archive_, &entry);
+    const int result = la().archive_read_next_header(archive_, &entry);
     if (result == ARCHIVE_EOF) {
       ended_ = true;
       return false;
@@ -273,12 +316,13 @@ bool ArchiveReader::next_member(std::string_view pattern) {
       source_->raise_file_failure();
       raise_archive_failure(archive_);
     }
-    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) != nullptr) {
+    if (la().archive_entry_filetype(entry) != AE_IFREG ||
+        la().archive_entry_hardlink(entry) != nullptr) {
       continue;
     }
     if (single_name_.empty()) {
       std::string_view stored =
-          archive_entry_pathname(entry) != nullptr ? archive_entry_pathname(entry) : "";
+          la().archive_entry_pathname(entry) != nullptr ? la().archive_entry_pathname(entry) : "";
       // "./LIST.TXT", as tar stores what it took from its current directory.
       while (stored.starts_with(kHere)) stored.remove_prefix(kHere.size());
       member_name_ = stored;
@@ -292,13 +336,13 @@ bool ArchiveReader::next_member(std::string_view pattern) {
     probe_size_ = 0;
     probe_failed_ = false;
     while (probe_size_ < kTextProbeSize) {
-      const la_ssize_t n =
-          archive_read_data(archive_, probe_.get() + probe_size_, kTextProbeSize - probe_size_);
+      const la_ssize_t n = la().archive_read_data(archive_, probe_.get() + probe_size_,
+                                                  kTextProbeSize - probe_size_);
       if (n == 0) break;
       if (n < 0) {
         if (n == ARCHIVE_FATAL) ended_ = true;
         source_->raise_file_failure();
-        const char* words = archive_error_string(archive_);
+        const char* words = la().archive_error_string(archive_);
         probe_error_ = words != nullptr ? words : kDamaged;
         probe_failed_ = true;
         break;
@@ -318,7 +362,7 @@ std::unique_ptr<ReadableFile> ArchiveReader::member_file() {
 void ArchiveReader::close() {
   if (archive_ == nullptr) return;
   ended_ = true;
-  archive_read_free(std::exchange(archive_, nullptr));
+  la().archive_read_free(std::exchange(archive_, nullptr));
   source_->close();
 }
 
