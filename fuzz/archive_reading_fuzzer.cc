@@ -38,6 +38,7 @@ class MemoryFile : public novrak::ReadableFile {
   }
   void close() override {}
   bool may_wait() const override { return false; }
+  novrak::FileIdentity identity() const override { return {}; }
 
  private:
   std::string_view bytes_;
@@ -77,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::unique_ptr<novrak::ReadableFile> member = archive->member_file();
       try {
         // Members may unpack to far more than the input: only the start is kept.
-        const std::string start =
-            all_bytes(*member, novrak::ArchiveReader::kTextProbeSize);
+        const std::string start = all_bytes(*member, novrak::ArchiveReader::kTextProbeSize);
         check(std::memchr(start.data(), 0, start.size()) == nullptr);
       } catch (const novrak::Failure& failure) {
         check_failure(failure);

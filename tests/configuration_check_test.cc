@@ -2,6 +2,7 @@
 // line per problem and the closing count, exit status 0 or 1, nothing on
 // standard error, and every file of the board as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -107,6 +108,31 @@ TEST_F(ConfigurationCheck, NewFilesListThatIsAnInputOrCannotBeCreated) {
     EXPECT_EQ(result.output, std::string(c.problem) + "\n1 list, 1 problem\n");
     EXPECT_EQ(result.exit_status, 1);
   }
+}
+
+// Each list is read to its end, and the lists a run would cut short are
+// named with the line where reading fails. A pipe or a device is not opened:
+// the check would take a writer's data, wait for one, or never end.
+TEST_F(ConfigurationCheck, ListsARunWouldCutShortAndPipesLeftUnopened) {
+  const std::string long_line(40000, 'X');
+  put("LONG.LST", "A.ZIP\n" + long_line + "\nB.ZIP\n");
+  put("LATE.LST", "A.ZIP\n\n" + long_line);
+  put("EDGE.LST", "A.ZIP\n" + std::string(32766, 'X') + "\n");
+  ASSERT_EQ(mkfifo(path("PIPE.LST").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", path("ZERO.LST"));
+  put("NOVRAK.CFG",
+      "/ADDLIST=LISTS\\ONE.LST\n/ADDLIST=LONG.LST\n/ADDLIST=PIPE.LST\n/ADDLIST=ZERO.LST\n"
+      "/ADDLIST=EDGE.LST\n/ADDLIST=LATE.LST\n");
+  ProcessOptions options;
+  options.timeout_seconds = 20;
+  const ProcessResult result = run_with({"--check"}, options);
+  EXPECT_EQ(result.output,
+            "LONG.LST line 2: Illegal function call (error 5), rest of the list skipped\n"
+            "LATE.LST line 3: Illegal function call (error 5), rest of the list skipped\n"
+            "6 lists, 2 problems\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(file("NEWFILES.DIR"), "from the last run\r\n");
 }
 
 TEST_F(ConfigurationCheck, MissingConfigurationIsTheOnlyProblem) {

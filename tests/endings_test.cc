@@ -176,19 +176,21 @@ TEST_F(Endings, CategoryEndColumnBeyondRangeFailsBeforeTheLoop) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
-TEST_F(Endings, OverlongLineEndsTheRunKeepingEarlierOutput) {
-  put("NOVRAK.CFG", "/ADDLIST=LONG.LST\n");
+TEST_F(Endings, OverlongLineCutsTheListShortKeepingItsEarlierEntries) {
+  put("NOVRAK.CFG", "/ADDLIST=LONG.LST\n/ADDLIST=NEXT.LST\n");
   put("UPLOADS.DIR", "");
   put("LONG.LST", "FIRST.ZIP\n" + std::string(40000, 'X') + "\nLAST.ZIP\n");
+  put("NEXT.LST", "NEXT.ZIP\n");
   const ProcessResult result = run({"/B"});
   SummaryValues values;
-  values.list_count = " 1 ";
+  values.list_count = " 2 ";
   EXPECT_EQ(result.output, summary_text(values) +
                                "\r\nIndexing UPLOADS.DIR\r\n"
                                "Processing BBS list LONG.LST 1 Error  5  while reading LONG.LST\r\n"
-                               "Aborting...\r\n");
-  EXPECT_EQ(file("NEWFILES.DIR"), "FIRST.ZIP\r\n");
-  EXPECT_EQ(result.exit_status, 1);
+                               "Skipping the rest of this list\r\n"
+                               "Processing BBS list NEXT.LST 1   # new 1 \r\n");
+  EXPECT_EQ(file("NEWFILES.DIR"), "FIRST.ZIP\r\nNEXT.ZIP\r\n");
+  EXPECT_EQ(result.exit_status, 2);
 }
 
 // Entries of 50 characters: 52 bytes each with CR LF.

@@ -77,38 +77,47 @@ TEST_F(HostileInput, RandomBytesAsListsAndAsMasterList) {
   }
 }
 
-TEST_F(HostileInput, LineTooLongEndsTheRunAndKeepsEarlierOutput) {
+// A list with a line too long to read is cut short there and the run goes
+// on; in the master list the index would be incomplete, so the run ends.
+TEST_F(HostileInput, LineTooLongCutsTheListShortOrEndsTheRun) {
   const std::string long_line(40000, 'X');
   const struct {
     const char* label;
     std::string master;
     std::string second_list;
-    std::string ending;
+    std::string console;
     std::optional<std::string> new_files;
     std::string errors;
+    int exit_status;
   } cases[] = {
       {"as the only line of a list", "", long_line,
-       "Processing BBS list LONG.LSTError  5  while reading LONG.LST\r\nAborting...\r\n",
-       "NEW.ZIP\r\n LONG ONE\r\n",
-       "novrak: error 5 (Illegal function call) while reading LONG.LST\n"},
+       "Processing BBS list LONG.LSTError  5  while reading LONG.LST\r\n"
+       "Skipping the rest of this list\r\n"
+       "Processing BBS list AFTER.LST 1   # new 1 \r\n",
+       "NEW.ZIP\r\n LONG ONE\r\nAFTER.ZIP\r\n",
+       "novrak: LONG.LST line 1: Illegal function call (error 5), rest of the list skipped\n", 2},
       {"after an entry of a list", "", "LATE.ZIP\r\n" + long_line + "\r\nNEVER.ZIP\r\n",
-       "Processing BBS list LONG.LST 1 Error  5  while reading LONG.LST\r\nAborting...\r\n",
-       "NEW.ZIP\r\n LONG ONE\r\nLATE.ZIP\r\n",
-       "novrak: error 5 (Illegal function call) while reading LONG.LST\n"},
+       "Processing BBS list LONG.LST 1 Error  5  while reading LONG.LST\r\n"
+       "Skipping the rest of this list\r\n"
+       "Processing BBS list AFTER.LST 1   # new 1 \r\n",
+       "NEW.ZIP\r\n LONG ONE\r\nLATE.ZIP\r\nAFTER.ZIP\r\n",
+       "novrak: LONG.LST line 2: Illegal function call (error 5), rest of the list skipped\n", 2},
       {"in the master list", long_line, "",
        "Indexing UPLOADS.DIRError  5  while reading UPLOADS.DIR\r\nAborting...\r\n", std::nullopt,
-       "novrak: error 5 (Illegal function call) while reading UPLOADS.DIR\n"},
+       "novrak: error 5 (Illegal function call) while reading UPLOADS.DIR\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     std::filesystem::remove(path("NEWFILES.DIR"));
-    put("NOVRAK.CFG", "/ADDLIST=FIRST.LST\n/ADDLIST=LONG.LST\n/HEADER=Long one\n");
+    put("NOVRAK.CFG",
+        "/ADDLIST=FIRST.LST\n/ADDLIST=LONG.LST\n/HEADER=Long one\n/ADDLIST=AFTER.LST\n");
     put_bytes("UPLOADS.DIR", c.master);
     put("FIRST.LST", "NEW.ZIP\n");
     put_bytes("LONG.LST", c.second_list);
+    put("AFTER.LST", "AFTER.ZIP\n");
     const ProcessResult result = run({"/B"});
-    EXPECT_TRUE(ends_with(result.output, c.ending)) << result.output;
-    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(ends_with(result.output, c.console)) << result.output;
+    EXPECT_EQ(result.exit_status, c.exit_status);
     EXPECT_EQ(result.errors, c.errors);
     EXPECT_EQ(file("NEWFILES.DIR"), c.new_files);
   }

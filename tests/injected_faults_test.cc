@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
 
+#include "failure/diagnostics.h"
 #include "novrak_run.h"
+#include "run/configuration_check.h"
 #include "run/program.h"
 #include "support/fault_injecting_file_system.h"
 #include "textio/console/console.h"
@@ -27,49 +32,93 @@ class InjectedFaults : public NovrakRun {
     const std::string console_path = path(".console");
     const int out = open(console_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = open("/dev/null", O_RDONLY);
+    // The diagnostics go to this process's standard error: to a file for
+    // the run, with standard output apart from it as a cron job has it.
+    const std::string errors_path = path(".errors");
+    const int errors = open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null_output = open("/dev/null", O_WRONLY);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int saved_output = dup(STDOUT_FILENO);
+    const int saved_errors = dup(STDERR_FILENO);
+    dup2(null_output, STDOUT_FILENO);
+    dup2(errors, STDERR_FILENO);
+    enable_diagnostics(STDOUT_FILENO, STDERR_FILENO);
     {
       auto console = Console::open(in, out);
       std::vector<const char*> argv = {"novrak"};
       for (const auto& argument : arguments) argv.push_back(argument.c_str());
       exit_status_ = run_program(static_cast<int>(argv.size()), argv.data(), file_system, *console);
     }
-    close(out);
-    close(in);
+    dup2(saved_output, STDOUT_FILENO);
+    dup2(saved_errors, STDERR_FILENO);
+    enable_diagnostics(STDERR_FILENO, STDERR_FILENO);  // one file for both: none from now on
+    for (const int fd : {saved_output, saved_errors, null_output, errors, out, in}) close(fd);
+    errors_ = *read_file(errors_path);
     return *read_file(console_path);
   }
 
   PosixFileSystem host_;
   FaultInjectingFileSystem faults_;
   int exit_status_ = -1;
+  std::string errors_;  // standard error of the last run
 };
 
-TEST_F(InjectedFaults, ReadFailureInAListIsReportedForThatList) {
+// The list whose reading fails is cut short there; the lists before and
+// after it are read as ever.
+TEST_F(InjectedFaults, ReadFailureInAListCutsThatListShort) {
   const struct {
     const char* list;
     const char* where;
+    const char* line;
   } cases[] = {
-      {"A.ZIP\nB.ZIP\nC.ZIP\nD.ZIP\n", "reading the second line"},
-      // Seven bytes: only the end-of-file test after the first line reads again.
-      {"A.ZIP\n", "the end-of-file test"},
+      {"A.ZIP\nB.ZIP\nC.ZIP\nD.ZIP\n", "reading the second line", "2"},
+      // Six bytes: only the end-of-file test after the first line reads again.
+      {"A.ZIP\n", "the end-of-file test", "2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
-    put("NOVRAK.CFG", "/ADDLIST=L.LST\n");
+    put("NOVRAK.CFG", "/ADDLIST=F\n/ADDLIST=L.LST\n/ADDLIST=N\n");
     put("UPLOADS.DIR", "");
+    put("F", "F1.ZIP\n");
     put("L.LST", c.list);
+    put("N", "N1.ZIP\n");
     FaultInjectingFileSystem faults(host_);
-    // Three reads of eight bytes for the configuration, one for the empty
-    // master list, then the list's.
+    // Six reads of at most eight bytes for the configuration, one for the
+    // empty master list, two for F, then the list's.
     faults.limit_reads(8);
-    faults.fail_call(HostOperation::kRead, 6, EIO);
+    faults.fail_call(HostOperation::kRead, 11, EIO);
     const std::string output = run_in_process({"/B"}, faults);
-    EXPECT_NE(output.find("Processing BBS list L.LST 1 Error  57  while reading L.LST\r\n"
-                          "Aborting...\r\n"),
+    EXPECT_NE(output.find("Processing BBS list F 1   # new 1 \r\n"
+                          "Processing BBS list L.LST 1 Error  57  while reading L.LST\r\n"
+                          "Skipping the rest of this list\r\n"
+                          "Processing BBS list N 1   # new 1 \r\n"),
               std::string::npos)
         << output;
-    EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\n");
-    EXPECT_EQ(exit_status_, 1);
+    EXPECT_EQ(file("NEWFILES.DIR"), "F1.ZIP\r\nA.ZIP\r\nN1.ZIP\r\n");
+    EXPECT_EQ(exit_status_, 2);
+    EXPECT_EQ(errors_, std::string("novrak: L.LST line ") + c.line +
+                           ": Device I/O error (error 57), rest of the list skipped\n");
   }
+}
+
+// The check reads each list to its end as a run would, and names the one a
+// run would cut short.
+TEST_F(InjectedFaults, CheckNamesAListWhoseReadFails) {
+  put("NOVRAK.CFG", "/ADDLIST=F\n/ADDLIST=L.LST\n/ADDLIST=N\n");
+  put("UPLOADS.DIR", "");
+  put("F", "F1.ZIP\n");
+  put("L.LST", "A.ZIP\nB.ZIP\nC.ZIP\n");
+  put("N", "N1.ZIP\n");
+  // Six reads for the configuration, none for the master list (opened
+  // only), two for F, then the list's.
+  faults_.limit_reads(8);
+  faults_.fail_call(HostOperation::kRead, 10, EIO);
+  const CheckReport report = check_configuration(faults_, CommandLine{});
+  EXPECT_EQ(report.text,
+            "L.LST line 2: Device I/O error (error 57), rest of the list skipped\n"
+            "3 lists, 1 problem\n");
+  EXPECT_EQ(report.problems, 1);
 }
 
 TEST_F(InjectedFaults, ReadFailureWhileIndexingLeavesNewFilesUntouched) {
@@ -156,6 +205,67 @@ TEST_F(InjectedFaults, DirectoryOfAPatternThatCannotBeListedEndsTheRun) {
   EXPECT_TRUE(output.starts_with("\r\nDevice I/O error in line 0 of module NOVRAK")) << output;
   EXPECT_EQ(file("NEWFILES.DIR"), "old");
   EXPECT_EQ(exit_status_, 1);
+}
+
+// An input linked or renamed to the new-files list's name after that name
+// was checked, just before the list is opened, is found by the file opened:
+// the run ends with 55 and the file is left as it was, not cut.
+TEST_F(InjectedFaults, InputMovedIntoPlaceBeforeTheNewFilesListOpensIsKept) {
+  const std::map<std::string, std::string> board = {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
+                                                    {"UPLOADS.DIR", "OLD.ZIP\r\n"},
+                                                    {"L.LST", "NEW.ZIP\r\n"}};
+  const struct {
+    const char* label;
+    const char* input;
+    int (*move)(const char*, const char*);
+  } cases[] = {
+      {"the master list linked", "UPLOADS.DIR", link},
+      {"the master list renamed", "UPLOADS.DIR", std::rename},
+      {"the configuration linked", "NOVRAK.CFG", link},
+      {"a BBS list linked", "L.LST", link},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& [name, bytes] : board) put_bytes(name, bytes);
+    FaultInjectingFileSystem faults(host_);
+    faults.before_call(HostOperation::kOpenForWrite, 1, [&] {
+      ASSERT_EQ(c.move(path(c.input).c_str(), path("NEWFILES.DIR").c_str()), 0);
+    });
+    const std::string output = run_in_process({"/B"}, faults);
+    EXPECT_TRUE(ends_with_report(output, "File already open", 0)) << output;
+    EXPECT_EQ(output.find("Processing"), std::string::npos) << output;
+    EXPECT_EQ(exit_status_, 1);
+    EXPECT_EQ(file("NEWFILES.DIR"), board.at(c.input));
+    for (const auto& [name, bytes] : board) {
+      if (std::filesystem::exists(path(name))) {
+        EXPECT_EQ(file(name), bytes) << name;
+      }
+    }
+    std::filesystem::remove(path("NEWFILES.DIR"));
+  }
+}
+
+// A list swapped for a link to the new-files list between two lists is
+// skipped, not read while it is written.
+TEST_F(InjectedFaults, ListSwappedForTheNewFilesListIsSkipped) {
+  put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=B.LST\n/HEADER=Bee\n/ADDLIST=C.LST\n");
+  put("UPLOADS.DIR", "");
+  put("A.LST", "A.ZIP\n");
+  put("B.LST", "B.ZIP\n");
+  put("C.LST", "C.ZIP\n");
+  // Opened fourth, after the configuration, the master list and A.LST.
+  faults_.before_call(HostOperation::kOpenForRead, 4, [&] {
+    std::filesystem::remove(path("B.LST"));
+    std::filesystem::create_hard_link(path("NEWFILES.DIR"), path("B.LST"));
+  });
+  const std::string output = run_in_process({"/B"});
+  EXPECT_TRUE(
+      output.ends_with("Processing BBS list A.LST 1   # new 1 \r\n"
+                       "Processing BBS list B.LST not found - skipping\r\n"
+                       "Processing BBS list C.LST 1   # new 1 \r\n"))
+      << output;
+  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nC.ZIP\r\n");
+  EXPECT_EQ(exit_status_, 2);
 }
 
 }  // namespace

@@ -122,6 +122,53 @@ TEST_F(Interrupt, SignalEndsALineThatNeverEnds) {
   }
 }
 
+// The new-files list is a pipe whose reader stops reading; the signal
+// arrives while a block waits to be written. That block and the rest of its
+// line still reach the reader, so what it gets ends on a whole line.
+TEST_F(Interrupt, SignalWhileABlockWaitsForAPipeFinishesTheBlock) {
+  std::string list;
+  std::string all_entries;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string entry = "F" + std::to_string(100000 + i) + ".ZIP";
+    list += entry + "\n";
+    all_entries += entry + "\r\n";
+  }
+  const struct {
+    int signal_number;
+    int status;
+  } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGTERM, 143}};
+  for (const auto& [signal_number, expected_status] : cases) {
+    SCOPED_TRACE(signal_number);
+    put("NOVRAK.CFG", "/ADDLIST=MANY.LST\n");
+    put("UPLOADS.DIR", "");
+    put_bytes("MANY.LST", list);
+    std::remove(path("NEWFILES.DIR").c_str());
+    ASSERT_EQ(mkfifo(path("NEWFILES.DIR").c_str(), 0600), 0);
+    const int reader = open(path("NEWFILES.DIR").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const pid_t pid = start_novrak(dir_.path(), path("console.txt"));
+    // Blocked with the pipe full: the reader has read nothing yet.
+    ASSERT_TRUE(wait_until_blocked(pid));
+    kill(pid, signal_number);
+    // Read only once the signal has met the waiting write, not before.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+    close(reader);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), expected_status);
+    EXPECT_GT(received.size(), 65536u);
+    EXPECT_LT(received.size(), all_entries.size());
+    EXPECT_TRUE(received.ends_with("\r\n")) << received.size();
+    EXPECT_EQ(received, all_entries.substr(0, received.size()));
+    EXPECT_TRUE(file("console.txt")->ends_with("*Break*\r\n"));
+  }
+}
+
 TEST_F(Interrupt, PipeIsReadAsItsLateWriterFillsIt) {
   put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n");
   put("UPLOADS.DIR", "");

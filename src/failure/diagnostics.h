@@ -13,9 +13,6 @@
 
 namespace novrak {
 
-// What was being done with the file a failure concerned.
-enum class FileUse { kOpening, kReading, kWriting, kClosing };
-
 // Decides once, at start, from the two descriptors, whether diagnostics are
 // written (to `error_fd`). Until it is called none are.
 void enable_diagnostics(int output_fd, int error_fd);
@@ -27,8 +24,13 @@ void clear_file_in_hand();
 
 // "novrak: NAME: TEXT (error N), skipped"
 void diagnose_skipped_list(std::string_view name, const Failure& failure);
+// "novrak: NAME line N: TEXT (error N), rest of the list skipped"
+void diagnose_cut_short_list(std::string_view name, long line_number, const Failure& failure);
 // "novrak: PATTERN: no file matches, skipped"
 void diagnose_unmatched_pattern(std::string_view pattern);
+// "novrak: NAME: TEXT (error N), reaches the new-files list NEW, skipped"
+void diagnose_list_reaching_new_files(std::string_view name, const Failure& failure,
+                                      std::string_view new_files);
 // "novrak: CONFIGURATION line N: not a keyword, ignored: LINE"
 void diagnose_not_a_keyword(std::string_view configuration, long line_number,
                             std::string_view line);
@@ -44,9 +46,12 @@ void diagnose_failure(const Failure& failure, FileUse use, std::string_view name
 // them on standard output.
 std::string skipped_list_text(std::string_view name, const Failure& failure);
 std::string unmatched_pattern_text(std::string_view pattern);
+std::string cut_short_list_text(std::string_view name, long line_number, const Failure& failure);
 // "CONFIGURATION line N: TEXT"
 std::string configuration_line_text(std::string_view configuration, long line_number,
                                     std::string_view text);
+// "CONFIGURATION line N"
+std::string configuration_line_name(std::string_view configuration, long line_number);
 // "not a keyword, ignored: LINE"
 std::string not_a_keyword_text(std::string_view line);
 std::string missing_configuration_text(std::string_view name, const Failure& failure);

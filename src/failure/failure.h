@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
 
 namespace novrak {
@@ -38,6 +39,9 @@ enum class FailureCode : std::uint16_t {
 // The message text of a failure number; "Unprintable error" for numbers
 // without a text of their own.
 std::string_view failure_text(FailureCode code);
+
+// What was being done with the file a failure concerned.
+enum class FileUse { kOpening, kReading, kWriting, kClosing };
 
 // Which step of the program was running when a failure arose.
 using StepLabel = std::uint16_t;
@@ -85,6 +89,16 @@ class Failure : public std::exception {
   static constexpr std::size_t kMaxDetail = 120;
   std::string_view detail() const { return {detail_, detail_size_}; }
   void set_detail(std::string_view detail) { detail_size_ = detail.copy(detail_, kMaxDetail); }
+  // The open file the failure arose on, as the reader or writer of that file
+  // hands the failure on, and whether it was reading or writing it; null for
+  // a failure that arose on no file. The name is the open file's own and
+  // outlives the failure's handling.
+  const std::string* file() const { return file_; }
+  FileUse file_use() const { return file_use_; }
+  void set_file(FileUse use, const std::string* name) noexcept {
+    file_use_ = use;
+    file_ = name;
+  }
 
  private:
   FailureCode code_;
@@ -92,6 +106,8 @@ class Failure : public std::exception {
   CodeLocation location_;
   char detail_[kMaxDetail] = {};
   std::size_t detail_size_ = 0;
+  FileUse file_use_ = FileUse::kReading;
+  const std::string* file_ = nullptr;
 };
 
 // Throws a Failure with the current step label and the location of the

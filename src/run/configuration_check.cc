@@ -40,6 +40,7 @@ class Check {
 
   CheckReport run() {
     if (read_configuration_file()) {
+      patterns_ = list_patterns_of(settings_);
       expand_patterns();
       try_master_list();
       try_lists();
@@ -92,7 +93,7 @@ class Check {
       line_problem(line_number, std::string(keyword_spelling(*keyword)) + std::string(kNeverUsed));
     }
     try {
-      apply_configuration_line(line, settings_);
+      apply_configuration_line(line, settings_, line_number);
     } catch (const Failure& failure) {
       line_problem(line_number, failure_description(failure));
     }
@@ -119,69 +120,83 @@ class Check {
     }
   }
 
-  // Each list that cannot be opened, each pattern left without a match, and
-  // each list that is the same file as one before it.
+  // Each list that cannot be opened, each pattern left without a match, each
+  // list that is the same file as one before it, and each list that a run
+  // would cut short. A pipe or a device is not opened: that would take a
+  // writer's data, or wait for one.
   void try_lists() {
     FileKeySet earlier;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       const std::string& path = settings_.lists[i].path;
       if (is_list_pattern(path)) {
         // Either a pattern that matched nothing, or members inside an archive.
-        if (!unlisted_patterns_.contains(path) && !try_list_file(path, false)) {
+        if (unlisted_patterns_.contains(path)) continue;
+        ListFile* members = open_list_file(path, false);
+        if (members == nullptr) {
           problem(unmatched_pattern_text(path));
+          continue;
         }
+        read_lists(path, *members);
+        close(*members);
         continue;
       }
-      if (!try_list_file(path, true)) continue;
+      if (is_pipe_or_device(path)) continue;
+      ListFile* list = open_list_file(path, true);
+      if (list == nullptr) continue;
       const FileKey key = file_key(file_system_, path);
       if (const std::string* first = earlier.find(key)) {
         problem(path + ": " + std::string(kSameFileAs) + *first + std::string(kAddsNothing));
       } else {
         earlier.add(key, path);
+        read_lists(path, *list);
       }
+      close(*list);
     }
   }
 
-  // Opens a list's file; false when it cannot be opened, which is a problem
-  // when `report_missing`. An archive's text members count as lists of their
-  // own, each read to its end, so that a damaged one is found.
-  bool try_list_file(const std::string& path, bool report_missing) {
-    ListFile* list = nullptr;
+  bool is_pipe_or_device(const std::string& path) {
     try {
-      list = &files_.open_list(path);
+      return file_system_.is_pipe_or_device(resolve_name(path));
+    } catch (const Failure&) {
+      return false;  // the opening meets the same failure and reports it
+    }
+  }
+
+  // The lists of the file `path` names; null when it cannot be opened, which
+  // is a problem when `report_missing`.
+  ListFile* open_list_file(const std::string& path, bool report_missing) {
+    try {
+      return &files_.open_list(path);
     } catch (const Failure& failure) {
       if (report_missing) problem(skipped_list_text(path, failure));
-      return false;
+      return nullptr;
     }
-    if (list->is_archive()) try_members(path, *list);
-    try {
-      list->close();
-    } catch (const Failure&) {
-    }
-    return true;
   }
 
-  void try_members(const std::string& path, ListFile& list) {
+  // Reads each list of the file as a run's comparing pass reads it. An
+  // archive's text members count as lists of their own.
+  void read_lists(const std::string& path, ListFile& file) {
+    if (file.is_archive()) return read_members(path, file);
+    if (TextReader* list = file.next_list()) read_to_end(*list);
+  }
+
+  void read_members(const std::string& path, ListFile& archive) {
     long members = 0;
     for (;;) {
       TextReader* member = nullptr;
       try {
-        member = list.next_list();
+        member = archive.next_list();
       } catch (const Failure& failure) {
-        problem(open_failure_text(list.name(), failure, kCutShort));
+        problem(open_failure_text(archive.name(), failure, kCutShort));
         break;
       }
       if (member == nullptr) break;
       ++members;
-      try {
-        while (!member->end_of_file()) member->read_line();
-      } catch (const Failure& failure) {
-        problem(open_failure_text(member->name(), failure, kCutShort));
-      }
+      read_to_end(*member);
     }
     // A member named but not there is a list not found; a pattern of
     // members that matches none, like an empty archive, no list at all.
-    const std::string& pattern = list.member_pattern();
+    const std::string& pattern = archive.member_pattern();
     if (members == 0 && !pattern.empty() && !is_list_pattern(pattern)) {
       problem(
           skipped_list_text(path, Failure(FailureCode::kFileNotFound, current_step_label(), {})));
@@ -190,14 +205,34 @@ class Check {
     archive_lists_ += members - 1;
   }
 
+  // Reads `list` as a run's comparing pass reads it, and reports the line
+  // where reading it fails.
+  void read_to_end(TextReader& list) {
+    long line_number = 1;
+    try {
+      for (; !list.end_of_file(); ++line_number) list.read_line();
+    } catch (const Failure& failure) {
+      problem(cut_short_list_text(list.name(), line_number, failure));
+    }
+  }
+
+  // A new-files list that is an input, or that a pattern matches (each such
+  // pattern at its line), fails as a run would; otherwise it must be one
+  // that can be created or written.
   void try_new_files_list() {
     const std::string& name = settings_.new_files_name;
+    const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
     if (const std::optional<std::string> input =
             input_reached_by_new_files(file_system_, settings_)) {
-      const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
       problem(open_failure_text(name, already_open, std::string(kSameFileAs) + *input));
       return;
     }
+    const std::vector<ListEntry> matching = patterns_matching_new_files(patterns_, settings_);
+    for (const ListEntry& pattern : matching) {
+      line_problem(pattern.line_number,
+                   open_failure_text(name, already_open, matched_by_pattern_text(pattern.path)));
+    }
+    if (!matching.empty()) return;
     try {
       file_system_.probe_for_write(resolve_name(name));
     } catch (const Failure& failure) {
@@ -211,7 +246,8 @@ class Check {
   }
 
   // A failure while closing a file only read is no problem of the run's.
-  static void close(TextReader& file) {
+  template <typename File>
+  static void close(File& file) {
     try {
       file.close();
     } catch (const Failure&) {
@@ -221,6 +257,7 @@ class Check {
   FileSystem& file_system_;
   TextFiles files_;
   RunSettings settings_;
+  std::vector<ListEntry> patterns_;  // as configured, before expansion
   std::set<std::string> unlisted_patterns_;
   long archive_lists_ = 0;  // members counted beyond the one list per archive
   CheckReport report_;

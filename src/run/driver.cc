@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <string>
+#include <vector>
 
 #include "category/category_code.h"
 #include "failure/diagnostics.h"
@@ -53,10 +54,12 @@ class Run {
           diagnose_missing_configuration(settings_.configuration_name, failure);
           report_missing(console_, kMissingConfiguration, settings_.configuration_name);
         });
+    inputs_read_.push_back(configuration->identity());
     note_file_in_hand(FileUse::kReading, settings_.configuration_name);
     read_configuration(*configuration, settings_);
     configuration->close();
     clear_file_in_hand();
+    patterns_ = list_patterns_of(settings_);
     expand_list_patterns(file_system_, settings_);
   }
 
@@ -68,6 +71,7 @@ class Run {
           diagnose_missing_master(settings_.master_name, failure);
           report_missing(console_, kMissingMaster, settings_.master_name);
         });
+    inputs_read_.push_back(master->identity());
     note_file_in_hand(FileUse::kReading, settings_.master_name);
     console_.put_line("");
     console_.put_text(kIndexing);
@@ -76,13 +80,18 @@ class Run {
     pass.mode = ScanMode::kIndexing;
     pass.start_column = settings_.master_start_column;
     pass.name_case = name_case();
-    scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
+    (void)scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
   }
 
+  // The new-files list is refused by name first; then, opened without being
+  // cut, as the file it turned out to be: the configuration and the master
+  // list as they were read, every input as its name reaches it now.
   void compare_lists() {
     note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
-    refuse_input_as_new_files(file_system_, settings_);
-    new_files_ = &files_.open_output(settings_.new_files_name);
+    std::vector<FileIdentity> inputs = refuse_input_as_new_files(file_system_, settings_);
+    refuse_pattern_matching_new_files(patterns_, settings_);
+    inputs.insert(inputs.end(), inputs_read_.begin(), inputs_read_.end());
+    new_files_ = &files_.open_output(settings_.new_files_name, inputs);
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       stop_if_interrupted();
@@ -110,6 +119,9 @@ class Run {
         [&](const Failure& failure) {
           if (is_list_pattern(list.path)) {
             diagnose_unmatched_pattern(list.path);
+          } else if (failure.code() == FailureCode::kFileAlreadyOpen) {
+            // The list turned out to be the new-files list, left unread.
+            diagnose_list_reaching_new_files(list.path, failure, settings_.new_files_name);
           } else {
             diagnose_skipped_list(list.path, failure);
           }
@@ -175,7 +187,9 @@ class Run {
     pass.category_column = settings_.category_column;
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
-    scan_list(list_file, new_files_, console_, index_, pass, total_new_entries_);
+    if (!scan_list(list_file, new_files_, console_, index_, pass, total_new_entries_)) {
+      lists_skipped_ = true;
+    }
   }
 
   FileSystem& file_system_;
@@ -183,7 +197,9 @@ class Run {
   Console& console_;
   RunSettings settings_;
   NameIndex index_;
-  TextWriter* new_files_ = nullptr;  // open from compare_lists on
+  std::vector<ListEntry> patterns_;        // as configured, before expansion
+  std::vector<FileIdentity> inputs_read_;  // the configuration and master list as opened
+  TextWriter* new_files_ = nullptr;        // open from compare_lists on
   std::int64_t total_new_entries_ = 0;
   bool lists_skipped_ = false;
 };

@@ -54,6 +54,7 @@ const std::string_view kUsageText =
     "  0    done, every BBS list read; also when the operator aborts\n"
     "  1    failed\n"
     "  2    done, but some BBS lists were skipped as not found or cut short\n"
+    "       where reading them failed\n"
     "  129  ended by SIGHUP\n"
     "  130  ended by Ctrl+C (SIGINT)\n"
     "  143  ended by SIGTERM\n"

@@ -25,6 +25,7 @@ constexpr std::string_view kError = "Error ";
 constexpr std::string_view kWhileReading = " while reading ";
 constexpr std::string_view kWhileWriting = " while writing ";
 constexpr std::string_view kAborting = "Aborting...";
+constexpr std::string_view kSkippingRest = "Skipping the rest of this list";
 
 // The lines of a list the block pass is to list: those whose byte at the
 // start column may begin an entry or, when continuation lines are kept, a
@@ -49,22 +50,21 @@ int progress_column(Console& console) {
   return console.cursor_column() + 1;
 }
 
-// "Error <n> while reading|writing <name>", then "Aborting...", and the run
-// ends.
-[[noreturn]] void report_scan_failure(Console& console, const Failure& failure, FileUse use,
-                                      const TextChannel& file) {
-  console.put_text(kError);
-  console.put_number(failure.number());
-  diagnose_failure(failure, use, file.name());
-  console.put_text(use == FileUse::kWriting ? kWhileWriting : kWhileReading);
-  console.put_line(file.name());
-  console.put_line(kAborting);
-  end_run(ExitStatus::kFailure);
+// True for a failure that only the list in hand is to pay for: its own
+// reading failed while it was compared (an over-long line, a read failure of
+// the file or its device). The master list's failures leave the index
+// incomplete, and running out of memory or of string space is no fault of
+// one list.
+bool cuts_list_short(const Failure& failure, const TextReader& list, ScanMode mode) {
+  return mode == ScanMode::kComparing && failure.file() == &list.name() &&
+         failure.file_use() == FileUse::kReading &&
+         failure.code() != FailureCode::kOutOfStringSpace &&
+         failure.code() != FailureCode::kOutOfMemory;
 }
 
 }  // namespace
 
-void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIndex& index,
+bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIndex& index,
                const ScanPass& pass, std::int64_t& total_new_entries) {
   const std::int64_t count_at_start = total_new_entries;
   const bool category_present = !pass.category_code.empty();
@@ -75,17 +75,11 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
   std::string written;
   const bool keep_continuations = pass.keep_continuations && pass.mode == ScanMode::kComparing;
   Continuation continuation(keep_continuations);
-  // Set when the failure the trap takes arose while a line was written: that
-  // is a failure of the new-files list, every other one of the list.
-  bool writing_failed = false;
-  const auto write_line = [&](std::string_view line) {
-    try {
-      new_files->write_text(line, true);
-    } catch (const Failure&) {
-      writing_failed = true;
-      throw;
-    }
-  };
+  const auto write_line = [&](std::string_view line) { new_files->write_text(line, true); };
+  // Lines counted so far: a failure while reading arose on the line after
+  // them.
+  std::int64_t lines_counted = 0;
+  bool cut_short = false;
 
   run_trapped(
       Trap::kScan,
@@ -98,10 +92,9 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
         // comes alone.
         const CandidateRule rule = candidates_of(pass, keep_continuations);
         const std::size_t column_offset = rule.column - 1;
-        // Lines counted so far, and the number of the line after the last
-        // one looked at: when a candidate has another number, the lines
-        // before it ended any continuation.
-        std::int64_t lines_counted = 0;
+        // The number of the line after the last one looked at: when a
+        // candidate has another number, the lines before it ended any
+        // continuation.
         std::int64_t next_looked_at = 0;
         const auto count_through = [&](std::int64_t number) {
           counter.count_lines(static_cast<long>(number + 1 - lines_counted));
@@ -199,12 +192,32 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
         }
       },
       [&](const Failure& failure) {
-        if (writing_failed) report_scan_failure(console, failure, FileUse::kWriting, *new_files);
-        report_scan_failure(console, failure, FileUse::kReading, list);
+        const FileUse use = failure.file() != nullptr ? failure.file_use() : FileUse::kReading;
+        const std::string& name = use == FileUse::kWriting ? *failure.file() : list.name();
+        cut_short = cuts_list_short(failure, list, pass.mode);
+        console.put_text(kError);
+        console.put_number(failure.number());
+        if (cut_short) {
+          diagnose_cut_short_list(name, static_cast<long>(lines_counted + 1), failure);
+        } else {
+          diagnose_failure(failure, use, name);
+        }
+        console.put_text(use == FileUse::kWriting ? kWhileWriting : kWhileReading);
+        console.put_line(name);
+        if (cut_short) {
+          console.put_line(kSkippingRest);
+          return;
+        }
+        console.put_line(kAborting);
+        end_run(ExitStatus::kFailure);
       });
 
   set_step_label(step::kScanEnd);
   list.close();
+  if (cut_short) {
+    set_step_label(step::kDriver);
+    return false;
+  }
   if (pass.mode == ScanMode::kComparing) {
     console.put_text(kNewCountLabel);
     console.put_number_line(total_new_entries - count_at_start);
@@ -212,6 +225,7 @@ void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
     console.put_line("");
   }
   set_step_label(step::kDriver);
+  return true;
 }
 
 }  // namespace novrak

@@ -29,11 +29,16 @@ struct ScanPass {
 
 // Runs the pass over `list` from where it stands to its end, under the scan
 // trap; a failure inside its read loop shows "Error <n> while reading|writing
-// <name>" with the name of `list` or of `new_files`, "Aborting..." and ends
-// the run. Closes `list` and ends the console line with the count of new
-// entries (comparing) or nothing more (indexing). `new_files` is null in the
-// indexing pass. `total_new_entries` counts over the whole run.
-void scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIndex& index,
-               const ScanPass& pass, std::int64_t& total_new_entries);
+// <name>" with the name of `list` or of `new_files`. When comparing, a
+// failure of reading `list` itself (not 7 or 14) then shows "Skipping the
+// rest of this list", names the list and its line on standard error, closes
+// `list` and returns false: the run goes on with what was written. Every
+// other failure shows "Aborting..." and ends the run. Otherwise closes `list`,
+// ends the console line with the count of new entries (comparing) or nothing
+// more (indexing) and returns true. `new_files` is null in the indexing pass.
+// `total_new_entries` counts over the whole run.
+[[nodiscard]] bool scan_list(TextReader& list, TextWriter* new_files, Console& console,
+                             NameIndex& index, const ScanPass& pass,
+                             std::int64_t& total_new_entries);
 
 }  // namespace novrak

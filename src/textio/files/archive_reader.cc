@@ -125,6 +125,7 @@ class ReplayedFile : public ReadableFile {
   }
   void close() override { file_->close(); }
   bool may_wait() const override { return file_->may_wait(); }
+  FileIdentity identity() const override { return file_->identity(); }
 
  private:
   std::unique_ptr<ReadableFile> file_;
@@ -207,6 +208,7 @@ class ArchiveReader::Source {
   }
 
   void close() { file_->close(); }
+  FileIdentity identity() const { return file_->identity(); }
 
  private:
   std::unique_ptr<ReadableFile> file_;
@@ -247,6 +249,8 @@ class ArchiveReader::Member : public ReadableFile {
   }
   void close() override {}
   bool may_wait() const override { return false; }
+  // A member is the archive's host file, as far as the host knows.
+  FileIdentity identity() const override { return reader_.source_->identity(); }
 
  private:
   ArchiveReader& reader_;

@@ -36,6 +36,7 @@ class BytesFile : public ReadableFile {
   }
   void close() override { closed_ = true; }
   bool may_wait() const override { return false; }
+  FileIdentity identity() const override { return {}; }
 
  private:
   std::string bytes_;

@@ -26,6 +26,7 @@ class PosixFileSystem : public FileSystem {
   // 70, no room or no handle 67.
   std::unique_ptr<WritableFile> open_for_write(const ResolvedName& name) override;
   std::optional<FileIdentity> identify(const ResolvedName& name) override;
+  bool is_pipe_or_device(const ResolvedName& name) override;
   // A directory that cannot be read 75.
   std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) override;
   void probe_for_write(const ResolvedName& name) override;

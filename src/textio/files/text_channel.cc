@@ -14,9 +14,11 @@ void TextReader::close() {
 }
 
 void TextWriter::write_text(std::string_view text, bool end_line) {
-  if (!is_open()) raise_closed();
-  blocks_.write(text);
-  if (end_line) blocks_.write(line_rules::kLineEnd);
+  on_file(FileUse::kWriting, [&] {
+    if (!is_open()) raise_closed();
+    blocks_.write(text);
+    if (end_line) blocks_.write(line_rules::kLineEnd);
+  });
 }
 
 void TextWriter::close() {

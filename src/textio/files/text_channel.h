@@ -1,8 +1,9 @@
 // One open text file of the run, as TextFiles hands it out: a TextReader
 // gives the lines of an existing file, a TextWriter writes a file in 512-byte
 // blocks. Each knows its file's name as the program holds it (named in
-// messages) and its resolved name. Once closed, every use of one fails with
-// 52; closing it again does nothing.
+// messages), its resolved name and the host file it opened, and marks every
+// failure it hands on with that name and whether it arose reading or writing.
+// Once closed, every use of one fails with 52; closing it again does nothing.
 #pragma once
 
 #include <memory>
@@ -23,10 +24,12 @@ class TextChannel {
 
   const std::string& name() const { return name_; }
   const std::string& resolved_name() const { return resolved_name_; }
+  // The host file opened, kept after closing.
+  const FileIdentity& identity() const { return identity_; }
 
  protected:
-  TextChannel(std::string_view name, std::string resolved_name)
-      : name_(name), resolved_name_(std::move(resolved_name)) {}
+  TextChannel(std::string_view name, std::string resolved_name, const FileIdentity& identity)
+      : name_(name), resolved_name_(std::move(resolved_name)), identity_(identity) {}
   ~TextChannel() = default;
 
   // Names this file as the one in hand, so that a failure while closing it,
@@ -34,24 +37,40 @@ class TextChannel {
   void note_closing() const;
   [[noreturn]] static void raise_closed() { raise_failure(FailureCode::kBadFileNameOrNumber); }
 
+  // Runs `operation`; a Failure from it leaves marked with this file and `use`.
+  template <typename Operation>
+  decltype(auto) on_file(FileUse use, Operation&& operation) const {
+    try {
+      return operation();
+    } catch (Failure& failure) {
+      failure.set_file(use, &name_);
+      throw;
+    }
+  }
+
  private:
   std::string name_;
   std::string resolved_name_;
+  FileIdentity identity_;
 };
 
 class TextReader : public TextChannel {
  public:
   TextReader(std::string_view name, std::string resolved_name, std::unique_ptr<ReadableFile> file)
-      : TextChannel(name, std::move(resolved_name)), lines_(std::move(file)) {}
+      : TextChannel(name, std::move(resolved_name), file->identity()), lines_(std::move(file)) {}
 
   bool is_open() const { return lines_.open(); }
 
   // True when the file is at its end (no more bytes, or Ctrl-Z); may read
   // from the file to find out, and fail as a read does.
-  bool end_of_file() { return lines().end_of_file(); }
+  bool end_of_file() {
+    return on_file(FileUse::kReading, [&] { return lines().end_of_file(); });
+  }
   // The next line without its line end. The view stays valid until the next
   // call. Fails with 62 at the end, 5 for a line of 32,767 characters or more.
-  std::string_view read_line() { return lines().read_line(); }
+  std::string_view read_line() {
+    return on_file(FileUse::kReading, [&] { return lines().read_line(); });
+  }
   // The next lines that lie whole in memory, with the candidates among them
   // by `rule` (see LineReader::read_lines); none when the next line is for
   // read_line. Reads nothing.
@@ -79,7 +98,7 @@ class TextReader : public TextChannel {
 class TextWriter : public TextChannel {
  public:
   TextWriter(std::string_view name, std::string resolved_name, std::unique_ptr<WritableFile> file)
-      : TextChannel(name, std::move(resolved_name)), blocks_(std::move(file)) {}
+      : TextChannel(name, std::move(resolved_name), file->identity()), blocks_(std::move(file)) {}
 
   // False once closed, also by a full disk.
   bool is_open() const { return blocks_.open(); }

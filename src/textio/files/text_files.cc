@@ -44,6 +44,7 @@ TextReader& TextFiles::open_input(std::string_view name) {
   ResolvedName resolved = resolve_name(name);
   if (input_ && input_->is_open()) raise_failure(FailureCode::kFileAlreadyOpen);
   std::unique_ptr<ReadableFile> file = file_system_.open_for_read(resolved);
+  refuse_output_as_input(*file);
   // The closed reader goes first: two read buffers are never held at once.
   input_.reset();
   input_ = std::make_unique<TextReader>(name, std::move(resolved.text), std::move(file));
@@ -59,7 +60,9 @@ ListFile& TextFiles::open_list(std::string_view name) {
   try {
     resolved = resolve_name(name);
     file = file_system_.open_for_read(resolved);
-  } catch (const Failure&) {
+    refuse_output_as_input(*file);
+  } catch (const Failure& failure) {
+    if (failure.code() == FailureCode::kFileAlreadyOpen) throw;
     // The name may go on past an archive's name into its members.
     for (const std::size_t separator : separators_from_end(name)) {
       std::string members(name.substr(separator + 1));
@@ -72,6 +75,7 @@ ListFile& TextFiles::open_list(std::string_view name) {
       } catch (const Failure&) {
         continue;
       }
+      refuse_output_as_input(*archive_file);
       std::unique_ptr<ArchiveReader> archive = ArchiveReader::open(archive_file, archive_name.text);
       if (!archive) {
         archive_file->close();
@@ -93,6 +97,12 @@ ListFile& TextFiles::open_list(std::string_view name) {
   return *list_;
 }
 
+void TextFiles::refuse_output_as_input(const ReadableFile& file) const {
+  if (output_ && output_->is_open() && file.identity() == output_->identity()) {
+    raise_failure(FailureCode::kFileAlreadyOpen);
+  }
+}
+
 bool TextFiles::reaches_into_archive(std::string_view name) {
   for (const std::size_t end : separators_from_end(name)) {
     try {
@@ -103,12 +113,14 @@ bool TextFiles::reaches_into_archive(std::string_view name) {
   return false;
 }
 
-TextWriter& TextFiles::open_output(std::string_view name) {
+TextWriter& TextFiles::open_output(std::string_view name, std::span<const FileIdentity> inputs) {
   ResolvedName resolved = resolve_name(name);
-  if ((output_ && output_->is_open()) ||
-      (input_ && input_->is_open() && input_->resolved_name() == resolved.text)) {
+  const bool reading = input_ && input_->is_open();
+  if ((output_ && output_->is_open()) || (reading && input_->resolved_name() == resolved.text)) {
     raise_failure(FailureCode::kFileAlreadyOpen);
   }
+  // Opening does not cut the file, so one that turns out to be an input, by
+  // a link made since its name was checked, is released as it was.
   std::unique_ptr<WritableFile> file;
   try {
     file = file_system_.open_for_write(resolved);
@@ -116,6 +128,11 @@ TextWriter& TextFiles::open_output(std::string_view name) {
     // A file inside an archive is no name a file can be written under.
     if (reaches_into_archive(name)) raise_failure(FailureCode::kBadFileName);
     throw;
+  }
+  const FileIdentity opened = file->identity();
+  if ((reading && input_->identity() == opened) ||
+      std::ranges::find(inputs, opened) != inputs.end()) {
+    raise_failure(FailureCode::kFileAlreadyOpen);
   }
   output_.reset();
   output_ = std::make_unique<TextWriter>(name, std::move(resolved.text), std::move(file));

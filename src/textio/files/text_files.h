@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "textio/files/list_file.h"
@@ -25,9 +26,11 @@ class TextFiles {
 
   // Opens an existing file for reading; never creates one. Fails as the name
   // fails to resolve (52, 64, 68), with 55 while another file is open for
-  // reading, or with the host's refusal (53, 70, 75, 76). Every file is
-  // opened the host's ordinary way, which never keeps another process from
-  // reading or writing it. The reader stays valid until the next open_input.
+  // reading or when the file opened is the one open for writing (released
+  // unread: the run never reads its own output), or with the host's refusal
+  // (53, 70, 75, 76). Every file is opened the host's ordinary way, which
+  // never keeps another process from reading or writing it. The reader stays
+  // valid until the next open_input.
   TextReader& open_input(std::string_view name);
   // Opens a BBS list's file for reading as open_input does, as the lists it
   // holds (see ListFile). When `name` cannot be opened and a name before one
@@ -40,11 +43,12 @@ class TextFiles {
   // Opens a file for writing, creating it if needed; its old content is
   // discarded when the first 512-byte block is written or at closing. Fails
   // as the name fails to resolve, with 55 while another file is open for
-  // writing or when the name resolves to the file open for reading, or with
-  // the host's refusal (67, 70, 75, 76), or with 64 for a name that reaches
-  // into an archive. The writer stays valid until the
+  // writing, when the name resolves to the file open for reading, or when
+  // the file opened is that file or one of `inputs` (then it is released
+  // untouched), or with the host's refusal (67, 70, 75, 76), or with 64 for
+  // a name that reaches into an archive. The writer stays valid until the
   // next open_output.
-  TextWriter& open_output(std::string_view name);
+  TextWriter& open_output(std::string_view name, std::span<const FileIdentity> inputs = {});
 
   // True when `name` reaches into an archive: a name before one of its
   // separators opens as one. Never fails.
@@ -55,6 +59,10 @@ class TextFiles {
   void close_all();
 
  private:
+  // Raises 55 when `file` is the one open for writing: the run never reads
+  // its own output.
+  void refuse_output_as_input(const ReadableFile& file) const;
+
   FileSystem& file_system_;
   std::unique_ptr<TextReader> input_;
   std::unique_ptr<ListFile> list_;  // the file input_'s lists come from
