@@ -178,6 +178,72 @@ TEST_F(Archives, ArchiveCutInAHeaderKeepsWhatWasRead) {
             crlf("A.ZIP  first list\nB.ZIP  more\nD.ZIP  deep in the tree\n"));
 }
 
+// A member that cannot be read to its end is cut short: what was read
+// stays, the run goes on with the next list, and one line on standard error
+// names the archive, the member and libarchive's words for the damage.
+TEST_F(Archives, DamagedMembersAreCutShort) {
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "F" + std::to_string(1000 + i) + ".ZIP  a file\r\n";
+  put_bytes("UNPACKED/LONG.LST", lines);
+  put("NOVRAK.CFG", "/ADDLIST=UNPACKED\\LONG.LST\n");
+  ASSERT_EQ(run({"/B"}).exit_status, 0);
+  const std::string unpacked = *file("NEWFILES.DIR");
+  const std::string deflated = make_archive(ArchiveFormat::kZip, {{"FILES.BBS", lines}});
+  struct Case {
+    const char* what;
+    std::string archive;
+    bool whole;            // every entry was read before the damage showed
+    std::string unpacked;  // what the list gives unpacked, damage included
+  };
+  std::vector<Case> cases = {
+      {"truncated in the data", deflated.substr(0, deflated.size() / 2), false, unpacked},
+      {"encrypted", make_archive(ArchiveFormat::kZipEncrypted, {{"FILES.BBS", lines}}), false,
+       unpacked},
+  };
+  // A stored member whose sizes stand in its header, as zip writes a file it
+  // can seek in: the checksum is found wrong at the member's end.
+  if (std::system("command -v zip >/dev/null 2>&1") == 0) {
+    put_bytes("STORE/FILES.BBS", lines);
+    const std::string command = "cd '" + path("STORE") + "' && zip -q -0 ../STORED.ZIP FILES.BBS";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string bad_checksum = *file("STORED.ZIP");
+    const std::size_t data = bad_checksum.find(lines.substr(0, 40));
+    const std::size_t damage = bad_checksum.find("a file", data + 20000);
+    bad_checksum[damage] = 'A';      // a description, not a name
+    std::string damaged = unpacked;  // every entry is new, written as it stands
+    damaged[damage - data] = 'A';
+    cases.push_back({"a bad checksum", bad_checksum, true, damaged});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    put_bytes("DAMAGED.ZIP", c.archive);
+    put("NOVRAK.CFG", "/ADDLIST=DAMAGED.ZIP\n/ADDLIST=UNPACKED\\DEEP.TXT\n");
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_NE(result.output.find("Processing BBS list C:\\DAMAGED.ZIP\\FILES.BBS"),
+              std::string::npos)
+        << result.output;
+    EXPECT_TRUE(result.output.ends_with("Processing BBS list UNPACKED\\DEEP.TXT 1   # new 1 \r\n"))
+        << result.output;
+    EXPECT_TRUE(result.errors.starts_with("novrak: C:\\DAMAGED.ZIP\\FILES.BBS line "))
+        << result.errors;
+    EXPECT_NE(result.errors.find(": Device I/O error (error 57: "), std::string::npos)
+        << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    // Compared by sizes and prefixes: the lists are too long to print.
+    const std::string new_files = *file("NEWFILES.DIR");
+    const std::string deep = crlf("D.ZIP  deep in the tree\n");
+    ASSERT_TRUE(new_files.ends_with(deep));
+    const std::string read = new_files.substr(0, new_files.size() - deep.size());
+    EXPECT_TRUE(c.unpacked.starts_with(read));
+    if (c.whole) {
+      EXPECT_EQ(read.size(), c.unpacked.size());
+    } else {
+      EXPECT_LT(read.size(), c.unpacked.size());
+    }
+  }
+}
+
 TEST_F(Archives, NeverTheMasterListNorTheNewFilesList) {
   archive("MASTER.ZIP", ArchiveFormat::kZip, {{"UPLOADS.DIR", kFiles}});
   const struct {

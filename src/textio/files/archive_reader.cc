@@ -238,7 +238,7 @@ class ArchiveReader::Member : public ReadableFile {
       return n;
     }
     if (reader.ended_) return 0;
-    const la_ssize_t n = la().archive_read_data(reader.archive_, buffer, size);
+    const la_ssize_t n = reader.take(buffer, size);
     if (n < 0) {
       // A failure of the member alone leaves the next ones to be read.
       if (n == ARCHIVE_FATAL) reader.ended_ = true;
@@ -339,9 +339,10 @@ bool ArchiveReader::next_member(std::string_view pattern) {
     // member's, raised when it is read.
     probe_size_ = 0;
     probe_failed_ = false;
+    block_left_ = 0;
+    member_done_ = false;
     while (probe_size_ < kTextProbeSize) {
-      const la_ssize_t n = la().archive_read_data(archive_, probe_.get() + probe_size_,
-                                                  kTextProbeSize - probe_size_);
+      const la_ssize_t n = take(probe_.get() + probe_size_, kTextProbeSize - probe_size_);
       if (n == 0) break;
       if (n < 0) {
         if (n == ARCHIVE_FATAL) ended_ = true;
@@ -357,6 +358,30 @@ bool ArchiveReader::next_member(std::string_view pattern) {
     return true;
   }
   return false;
+}
+
+// The member's bytes come block by block, so that every byte before a
+// failure (a checksum found wrong at the member's end) is delivered first.
+long ArchiveReader::take(char* buffer, std::size_t size) {
+  while (block_left_ == 0) {
+    if (member_done_) return 0;
+    const void* block = nullptr;
+    std::size_t block_size = 0;
+    la_int64_t offset = 0;
+    const int result = la().archive_read_data_block(archive_, &block, &block_size, &offset);
+    if (result == ARCHIVE_EOF) {
+      member_done_ = true;
+      return 0;
+    }
+    if (result < ARCHIVE_OK) return result;
+    block_ = static_cast<const char*>(block);
+    block_left_ = block_size;
+  }
+  const std::size_t n = std::min(size, block_left_);
+  std::memcpy(buffer, block_, n);
+  block_ += n;
+  block_left_ -= n;
+  return static_cast<la_ssize_t>(n);
 }
 
 std::unique_ptr<ReadableFile> ArchiveReader::member_file() {

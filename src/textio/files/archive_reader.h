@@ -57,6 +57,9 @@ class ArchiveReader {
   class Source;
   class Member;
   ArchiveReader(std::unique_ptr<Source> source, std::string single_name);
+  // Up to `size` of the current member's next bytes; 0 at its end, or
+  // libarchive's failing status.
+  long take(char* buffer, std::size_t size);
 
   std::unique_ptr<Source> source_;
   struct archive* archive_ = nullptr;
@@ -66,6 +69,9 @@ class ArchiveReader {
   std::size_t probe_size_ = 0;
   bool probe_failed_ = false;  // reading the first bytes failed; reading raises again
   std::string probe_error_;
+  const char* block_ = nullptr;  // libarchive's block of the member, not yet taken
+  std::size_t block_left_ = 0;
+  bool member_done_ = false;
   bool ended_ = false;
 };
 

@@ -37,7 +37,7 @@ namespace novrak {
   X(archive_read_open_memory)             \
   X(archive_read_open)                    \
   X(archive_read_next_header)             \
-  X(archive_read_data)                    \
+  X(archive_read_data_block)              \
   X(archive_filter_count)                 \
   X(archive_error_string)                 \
   X(archive_set_error)                    \
