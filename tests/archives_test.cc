@@ -81,6 +81,11 @@ TEST_F(Archives, ListsReadAsTheirUnpackedFiles) {
   // Archives are told by their content, whatever their names say.
   archive("IN/FILES.LST", ArchiveFormat::kTar, {{"OTHER.LST", kOther}});
   put_bytes("IN/PLAIN.ZIP", kDay);
+  // No free tool writes LZH: the fixture is made by the script beside it.
+  const std::optional<std::string> lzh =
+      read_file(NOVRAK_SOURCE_DIR "/tests/fixtures/archives/NIGHTOWL.LZH");
+  ASSERT_TRUE(lzh.has_value());
+  put_bytes("IN/NIGHTOWL.LZH", *lzh);
   const struct {
     const char* what;
     const char* configuration;
@@ -106,6 +111,9 @@ TEST_F(Archives, ListsReadAsTheirUnpackedFiles) {
        "C:\\IN\\LISTS.TGZ\\DAY.BBS 1   # new 0 \r\n"},
       {"an archive by its content", "/ADDLIST=IN\\FILES.LST\n", "/ADDLIST=UNPACKED\\OTHER.LST\n",
        "C:\\IN\\FILES.LST\\OTHER.LST 1  2   # new 2 \r\n"},
+      {"an LZH archive", "/ADDLIST=IN\\NIGHTOWL.LZH\n",
+       "/ADDLIST=UNPACKED\\FILES.BBS\n/ADDLIST=UNPACKED\\OTHER.LST\n",
+       "C:\\IN\\NIGHTOWL.LZH\\OTHER.LST 1  2   # new 1 \r\n"},
       {"a plain list by its content", "/ADDLIST=IN\\PLAIN.ZIP\n", "/ADDLIST=UNPACKED\\DAY.BBS\n",
        "IN\\PLAIN.ZIP 1   # new 1 \r\n"},
       {"an empty archive", "/ADDLIST=IN\\EMPTY.ZIP\n/HEADER=Nothing\n/ADDLIST=IN\\TREE.ZIP\n",
