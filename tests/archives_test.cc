@@ -78,6 +78,7 @@ TEST_F(Archives, ListsReadAsTheirUnpackedFiles) {
   archive("IN/ALLFILES.TXZ", ArchiveFormat::kXz, {{"data", kOther}});
   archive("IN/LISTS.TGZ", ArchiveFormat::kTarGzip, {{"./FILES.BBS", kFiles}, {"./DAY.BBS", kDay}});
   archive("IN/EMPTY.ZIP", ArchiveFormat::kZip, {});
+  archive("IN/LISTS.7Z", ArchiveFormat::kSevenZip, {{"FILES.BBS", kFiles}, {"NEW/DAY.BBS", kDay}});
   // Archives are told by their content, whatever their names say.
   archive("IN/FILES.LST", ArchiveFormat::kTar, {{"OTHER.LST", kOther}});
   put_bytes("IN/PLAIN.ZIP", kDay);
@@ -111,6 +112,9 @@ TEST_F(Archives, ListsReadAsTheirUnpackedFiles) {
        "C:\\IN\\LISTS.TGZ\\DAY.BBS 1   # new 0 \r\n"},
       {"an archive by its content", "/ADDLIST=IN\\FILES.LST\n", "/ADDLIST=UNPACKED\\OTHER.LST\n",
        "C:\\IN\\FILES.LST\\OTHER.LST 1  2   # new 2 \r\n"},
+      {"a 7-Zip archive, its index at its end", "/ADDLIST=IN\\LISTS.7Z\n",
+       "/ADDLIST=UNPACKED\\FILES.BBS\n/ADDLIST=UNPACKED\\DAY.BBS\n",
+       "C:\\IN\\LISTS.7Z\\NEW\\DAY.BBS 1   # new 1 \r\n"},
       {"an LZH archive", "/ADDLIST=IN\\NIGHTOWL.LZH\n",
        "/ADDLIST=UNPACKED\\FILES.BBS\n/ADDLIST=UNPACKED\\OTHER.LST\n",
        "C:\\IN\\NIGHTOWL.LZH\\OTHER.LST 1  2   # new 1 \r\n"},

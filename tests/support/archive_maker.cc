@@ -35,6 +35,9 @@ void set_format(struct archive* archive, ArchiveFormat format) {
       check(archive, archive_write_set_format_pax_restricted(archive));
       check(archive, archive_write_add_filter_gzip(archive));
       break;
+    case ArchiveFormat::kSevenZip:
+      check(archive, archive_write_set_format_7zip(archive));
+      break;
     case ArchiveFormat::kGzip:
       check(archive, archive_write_set_format_raw(archive));
       check(archive, archive_write_add_filter_gzip(archive));

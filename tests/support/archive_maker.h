@@ -1,6 +1,6 @@
 // Archives made for tests by libarchive's own writer, in memory: ZIP (with
-// deflate, stored or encrypted members), tar, and one file compressed with
-// gzip, bzip2 or xz.
+// deflate, stored or encrypted members), tar, 7-Zip, and one file compressed
+// with gzip, bzip2 or xz.
 #pragma once
 
 #include <string>
@@ -21,6 +21,7 @@ enum class ArchiveFormat {
   kZipEncrypted,  // traditional PKWARE encryption, passphrase "secret"
   kTar,
   kTarGzip,
+  kSevenZip,
   kGzip,  // the first member's bytes alone
   kBzip2,
   kXz,

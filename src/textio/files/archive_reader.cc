@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "failure/failure.h"
@@ -186,6 +187,7 @@ class ArchiveReader::Source {
     if (source.first_) {
       source.block_ = std::move(source.first_);
       *buffer = source.block_.get();
+      source.position_ = source.first_size_;
       return static_cast<la_ssize_t>(source.first_size_);
     }
     try {
@@ -194,12 +196,39 @@ class ArchiveReader::Source {
         source.block_size_ = kArchiveReadSize;
       }
       *buffer = source.block_.get();
-      return static_cast<la_ssize_t>(source.file_->read(source.block_.get(), kArchiveReadSize));
+      const std::size_t n = source.file_->read(source.block_.get(), kArchiveReadSize);
+      source.position_ += n;
+      return static_cast<la_ssize_t>(n);
     } catch (...) {
       source.failure_ = std::current_exception();
       la().archive_set_error(archive, EIO, "%s", "read error");
       return -1;
     }
+  }
+
+  // Formats whose index lies at the end (7-Zip, and ZIP's central directory)
+  // are read by moving in the file; a file that cannot move is read as a
+  // stream.
+  static la_int64_t seek(struct archive*, void* data, la_int64_t offset, int whence) {
+    auto& source = *static_cast<Source*>(data);
+    using SeekFrom = ReadableFile::SeekFrom;
+    std::optional<std::uint64_t> position;
+    switch (whence) {
+      case SEEK_SET:
+        position = source.file_->seek(offset, SeekFrom::kFromStart);
+        break;
+      case SEEK_CUR:
+        position = source.file_->seek(static_cast<std::int64_t>(source.position_) + offset,
+                                      SeekFrom::kFromStart);
+        break;
+      case SEEK_END:
+        position = source.file_->seek(offset, SeekFrom::kFromEnd);
+        break;
+    }
+    if (!position) return ARCHIVE_FATAL;
+    source.first_.reset();  // what comes next is read at the new position
+    source.position_ = *position;
+    return static_cast<la_int64_t>(*position);
   }
 
   // Raises the file's own failure when libarchive gave up because of it.
@@ -216,6 +245,7 @@ class ArchiveReader::Source {
   std::size_t first_size_;
   std::unique_ptr<char[]> block_;
   std::size_t block_size_ = 0;
+  std::uint64_t position_ = 0;  // of the next byte read, from the file's start
   std::exception_ptr failure_;
 };
 
@@ -297,8 +327,11 @@ ArchiveReader::ArchiveReader(std::unique_ptr<Source> source, std::string single_
       archive_(new_archive(!single_name.empty())),
       single_name_(std::move(single_name)),
       probe_(std::make_unique<char[]>(kTextProbeSize)) {
-  if (la().archive_read_open(archive_, source_.get(), nullptr, &Source::read, nullptr) !=
-      ARCHIVE_OK) {
+  const LibarchiveCalls& calls = la();
+  calls.archive_read_set_read_callback(archive_, &Source::read);
+  calls.archive_read_set_seek_callback(archive_, &Source::seek);
+  calls.archive_read_set_callback_data(archive_, source_.get());
+  if (calls.archive_read_open1(archive_) != ARCHIVE_OK) {
     ended_ = true;
   }
 }

@@ -35,6 +35,13 @@ class BytesFile : public ReadableFile {
     return n;
   }
   void close() override { closed_ = true; }
+  std::optional<std::uint64_t> seek(std::int64_t offset, SeekFrom from) override {
+    const std::int64_t position =
+        from == SeekFrom::kFromStart ? offset : static_cast<std::int64_t>(bytes_.size()) + offset;
+    if (position < 0 || position > static_cast<std::int64_t>(bytes_.size())) return std::nullopt;
+    position_ = static_cast<std::size_t>(position);
+    return position_;
+  }
   bool may_wait() const override { return false; }
   FileIdentity identity() const override { return {}; }
 
@@ -105,6 +112,10 @@ TEST(ArchiveReader, EachFormatGivesItsTextMembersInOrder) {
       {"tar.gz",
        ArchiveFormat::kTarGzip,
        "C:\\IN\\X.TGZ",
+       {{"FILES.BBS", kFiles}, {"other.lst", kOther}}},
+      {"7-Zip, its index at its end",
+       ArchiveFormat::kSevenZip,
+       "C:\\IN\\X.7Z",
        {{"FILES.BBS", kFiles}, {"other.lst", kOther}}},
       {"gzip", ArchiveFormat::kGzip, "C:\\IN\\ALLFILES.GZ", {{"ALLFILES", kFiles}}},
       {"bzip2", ArchiveFormat::kBzip2, "C:\\IN\\ALLFILES.BZ2", {{"ALLFILES", kFiles}}},
