@@ -283,6 +283,29 @@ TEST_F(Archives, NeverTheMasterListNorTheNewFilesList) {
   EXPECT_EQ(file("NEWFILES.DIR"), kFiles);
 }
 
+// An archive a list is read from is never replaced by the new-files list.
+TEST_F(Archives, TheNewFilesListNeverReplacesAnArchiveReadFrom) {
+  const std::string zip = *file("IN/NIGHTOWL.ZIP");
+  const struct {
+    const char* configuration;
+    const char* errors;
+  } cases[] = {
+      {"/ADDLIST=IN\\NIGHTOWL.ZIP\\FILES.BBS\n/OUTFILE=IN\\NIGHTOWL.ZIP\n",
+       "novrak: error 55 (File already open) while opening IN\\NIGHTOWL.ZIP\n"},
+      {"/ADDLIST=IN\\*.ZIP\\*.BBS\n/OUTFILE=IN\\NIGHTOWL.ZIP\n",
+       "novrak: error 55 (File already open) while opening IN\\NIGHTOWL.ZIP, matched by the "
+       "pattern IN\\*.ZIP\\*.BBS of NOVRAK.CFG line 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.configuration);
+    put("NOVRAK.CFG", c.configuration);
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(file("IN/NIGHTOWL.ZIP"), zip);
+  }
+}
+
 TEST_F(Archives, CheckCountsMembersAndReportsDamage) {
   const std::string zip =
       make_archive(ArchiveFormat::kZipStored, {{"FILES.BBS", kFiles}, {"OTHER.LST", kOther}});

@@ -227,7 +227,8 @@ class Check {
       problem(open_failure_text(name, already_open, std::string(kSameFileAs) + *input));
       return;
     }
-    const std::vector<ListEntry> matching = patterns_matching_new_files(patterns_, settings_);
+    const std::vector<ListEntry> matching =
+        patterns_matching_new_files(file_system_, patterns_, settings_);
     for (const ListEntry& pattern : matching) {
       line_problem(pattern.line_number,
                    open_failure_text(name, already_open, matched_by_pattern_text(pattern.path)));

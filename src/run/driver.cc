@@ -89,7 +89,7 @@ class Run {
   void compare_lists() {
     note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
     std::vector<FileIdentity> inputs = refuse_input_as_new_files(file_system_, settings_);
-    refuse_pattern_matching_new_files(patterns_, settings_);
+    refuse_pattern_matching_new_files(file_system_, patterns_, settings_);
     inputs.insert(inputs.end(), inputs_read_.begin(), inputs_read_.end());
     new_files_ = &files_.open_output(settings_.new_files_name, inputs);
     total_new_entries_ = 0;
