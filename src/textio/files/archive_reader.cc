@@ -24,6 +24,10 @@ constexpr std::array<std::string_view, 5> kCompressionSuffixes = {".GZ", ".BZ2",
 constexpr std::string_view kDamaged = "damaged archive";
 constexpr std::string_view kHere = "./";
 constexpr std::size_t kArchiveReadSize = 64 * 1024;
+// Every mark below lies in a file's first bytes: only so many are read to
+// look for one.
+constexpr std::size_t kMarkedSize = 512;
+constexpr std::string_view kCannotMove = "the archive's file cannot be read again from its start";
 
 const LibarchiveCalls& la() { return libarchive(); }
 
@@ -51,8 +55,8 @@ struct archive* new_archive(bool single_file) {
         calls.archive_read_support_format_rar, calls.archive_read_support_format_rar5,
         calls.archive_read_support_format_7zip, calls.archive_read_support_format_cab,
         calls.archive_read_support_format_tar, calls.archive_read_support_format_cpio,
-        calls.archive_read_support_format_ar, calls.archive_read_support_format_iso9660,
-        calls.archive_read_support_format_xar, calls.archive_read_support_format_warc}) {
+        calls.archive_read_support_format_ar, calls.archive_read_support_format_xar,
+        calls.archive_read_support_format_warc}) {
     support(archive);
   }
   return archive;
@@ -75,7 +79,6 @@ constexpr Mark kMarks[] = {
     {0, "\xC7\x71"},            // cpio, binary
     {0, "\x71\xC7"},            // cpio, binary
     {0, "!<arch>"},             // ar
-    {32769, "CD001"},           // ISO 9660
     {0, "xar!"},                // xar
     {0, "WARC/"},               // WARC
     {0, "\x1F\x8B"},            // gzip
@@ -190,6 +193,7 @@ class ArchiveReader::Source {
       source.position_ = source.first_size_;
       return static_cast<la_ssize_t>(source.first_size_);
     }
+    if (!source.file_) return 0;  // only the first bytes, in memory
     try {
       if (source.block_size_ < kArchiveReadSize) {
         source.block_ = std::make_unique<char[]>(kArchiveReadSize);
@@ -231,6 +235,16 @@ class ArchiveReader::Source {
     return static_cast<la_int64_t>(*position);
   }
 
+  // Makes this the file `archive` reads, moving in it where it can.
+  void attach(struct archive* archive) {
+    const LibarchiveCalls& calls = la();
+    calls.archive_read_set_read_callback(archive, &Source::read);
+    if (file_) calls.archive_read_set_seek_callback(archive, &Source::seek);
+    calls.archive_read_set_callback_data(archive, this);
+  }
+  std::unique_ptr<ReadableFile> release() { return std::move(file_); }
+  std::unique_ptr<char[]> release_first() { return std::move(first_ ? first_ : block_); }
+
   // Raises the file's own failure when libarchive gave up because of it.
   void raise_file_failure() {
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
@@ -248,6 +262,29 @@ class ArchiveReader::Source {
   std::uint64_t position_ = 0;  // of the next byte read, from the file's start
   std::exception_ptr failure_;
 };
+
+// What libarchive makes of a file: an archive whose first member's header it
+// reads, or one compressed file.
+struct ArchiveReader::Probe {
+  bool archive = false;
+  bool single_file = false;
+};
+
+ArchiveReader::Probe ArchiveReader::probe_archive(Source& source) {
+  const LibarchiveCalls& calls = la();
+  struct archive* archive = new_archive(false);
+  source.attach(archive);
+  Probe probe;
+  if (calls.archive_read_open1(archive) == ARCHIVE_OK) {
+    struct archive_entry* entry = nullptr;
+    const int result = calls.archive_read_next_header(archive, &entry);
+    probe.archive = result == ARCHIVE_OK || result == ARCHIVE_WARN || result == ARCHIVE_EOF;
+  }
+  // A compression libarchive undid around no archive it knows.
+  probe.single_file = !probe.archive && calls.archive_filter_count(archive) > 1;
+  calls.archive_read_free(archive);
+  return probe;
+}
 
 // The current member's bytes: the ones taken to tell text from binary, then
 // the rest straight from libarchive.
@@ -290,36 +327,52 @@ class ArchiveReader::Member : public ReadableFile {
 std::unique_ptr<ArchiveReader> ArchiveReader::open(std::unique_ptr<ReadableFile>& file,
                                                    std::string_view file_name) {
   if (file->may_wait()) return nullptr;
-  auto first = std::make_unique<char[]>(LineReader::kReadSize);
+  auto first = std::make_unique<char[]>(kMarkedSize);
   std::size_t first_size = 0;
   try {
-    first_size = file->read(first.get(), LineReader::kReadSize);
+    first_size = file->read(first.get(), kMarkedSize);
   } catch (...) {
     file = std::make_unique<ReplayedFile>(std::move(file), nullptr, 0, std::current_exception());
     return nullptr;
   }
-  // The first block alone tells: an archive whose first member's header it
-  // holds, or one compressed file.
-  bool archive_found = false;
-  bool single_file = false;
+  // A file that can move is read again from its start, whatever it is.
+  const bool can_move = file->seek(0, ReadableFile::SeekFrom::kFromStart).has_value();
+  Probe probe;
   if (has_mark(std::string_view(first.get(), first_size))) {
-    struct archive* probe = new_archive(false);
-    if (la().archive_read_open_memory(probe, first.get(), first_size) == ARCHIVE_OK) {
-      struct archive_entry* entry = nullptr;
-      const int result = la().archive_read_next_header(probe, &entry);
-      archive_found = result == ARCHIVE_OK || result == ARCHIVE_WARN || result == ARCHIVE_EOF;
+    if (can_move) {
+      Source source(std::move(file), nullptr, 0);
+      probe = probe_archive(source);
+      file = source.release();
+      if (!file->seek(0, ReadableFile::SeekFrom::kFromStart)) {
+        raise_failure_with_detail(FailureCode::kDeviceIoError, kCannotMove);
+      }
+    } else {
+      // What one more read brings joins the first bytes for libarchive to look at.
+      auto block = std::make_unique<char[]>(LineReader::kReadSize);
+      std::memcpy(block.get(), first.get(), first_size);
+      try {
+        first_size += file->read(block.get() + first_size, LineReader::kReadSize - first_size);
+      } catch (...) {
+        file = std::make_unique<ReplayedFile>(std::move(file), std::move(block), first_size,
+                                              std::current_exception());
+        return nullptr;
+      }
+      first = std::move(block);
+      Source source(nullptr, std::move(first), first_size);
+      probe = probe_archive(source);
+      first = source.release_first();
     }
-    // A compression libarchive undid around no archive it knows.
-    single_file = !archive_found && la().archive_filter_count(probe) > 1;
-    la().archive_read_free(probe);
   }
-  if (!archive_found && !single_file) {
-    file = std::make_unique<ReplayedFile>(std::move(file), std::move(first), first_size, nullptr);
+  if (!probe.archive && !probe.single_file) {
+    if (!can_move) {
+      file = std::make_unique<ReplayedFile>(std::move(file), std::move(first), first_size, nullptr);
+    }
     return nullptr;
   }
-  auto source = std::make_unique<Source>(std::move(file), std::move(first), first_size);
+  auto source = can_move ? std::make_unique<Source>(std::move(file), nullptr, 0)
+                         : std::make_unique<Source>(std::move(file), std::move(first), first_size);
   return std::unique_ptr<ArchiveReader>(
-      new ArchiveReader(std::move(source), single_file ? single_member_name(file_name) : ""));
+      new ArchiveReader(std::move(source), probe.single_file ? single_member_name(file_name) : ""));
 }
 
 ArchiveReader::ArchiveReader(std::unique_ptr<Source> source, std::string single_name)
@@ -327,11 +380,8 @@ ArchiveReader::ArchiveReader(std::unique_ptr<Source> source, std::string single_
       archive_(new_archive(!single_name.empty())),
       single_name_(std::move(single_name)),
       probe_(std::make_unique<char[]>(kTextProbeSize)) {
-  const LibarchiveCalls& calls = la();
-  calls.archive_read_set_read_callback(archive_, &Source::read);
-  calls.archive_read_set_seek_callback(archive_, &Source::seek);
-  calls.archive_read_set_callback_data(archive_, source_.get());
-  if (calls.archive_read_open1(archive_) != ARCHIVE_OK) {
+  source_->attach(archive_);
+  if (la().archive_read_open1(archive_) != ARCHIVE_OK) {
     ended_ = true;
   }
 }

@@ -23,10 +23,12 @@ class ArchiveReader {
   // The bytes of a member looked at to tell text from binary.
   static constexpr std::size_t kTextProbeSize = 4096;
 
-  // Tells whether `file` is an archive by what one read of it brings (a pipe,
-  // terminal or device is never taken for one and is not read). Returns the
-  // reader of the archive, or null with `file` replaced by one that gives the
-  // same bytes from the start, that first read's failure included.
+  // Tells whether `file` is an archive (a pipe, terminal or device is never
+  // taken for one and is not read). A file whose first 512 bytes hold none of
+  // the marks archives begin with is none, without a word to libarchive.
+  // Returns the reader of the archive, or null with `file` at its start
+  // again, or replaced by one that gives the same bytes from the start (that
+  // first read's failure included) when it cannot move.
   // `file_name` is the file's resolved name: a compressed single file's member
   // is named after its last component, without the compression suffix.
   static std::unique_ptr<ArchiveReader> open(std::unique_ptr<ReadableFile>& file,
@@ -56,6 +58,8 @@ class ArchiveReader {
  private:
   class Source;
   class Member;
+  struct Probe;
+  static Probe probe_archive(Source& source);
   ArchiveReader(std::unique_ptr<Source> source, std::string single_name);
   // Up to `size` of the current member's next bytes; 0 at its end, or
   // libarchive's failing status.

@@ -21,11 +21,13 @@ using testing::make_archive;
 using Kind = ArchiveMember::Kind;
 
 // A file of given bytes whose reads bring at most `chunk` bytes each, the
-// `failing_read`th of them (from 1) failing with 57.
+// `failing_read`th of them (from 1) failing with 57; one that can move in it
+// unless `can_move` is false.
 class BytesFile : public ReadableFile {
  public:
-  explicit BytesFile(std::string bytes, std::size_t chunk = 1 << 20, int failing_read = 0)
-      : bytes_(std::move(bytes)), chunk_(chunk), failing_read_(failing_read) {}
+  explicit BytesFile(std::string bytes, std::size_t chunk = 1 << 20, int failing_read = 0,
+                     bool can_move = true)
+      : bytes_(std::move(bytes)), chunk_(chunk), failing_read_(failing_read), can_move_(can_move) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
     if (++reads_ == failing_read_) raise_failure(FailureCode::kDeviceIoError);
@@ -36,6 +38,7 @@ class BytesFile : public ReadableFile {
   }
   void close() override { closed_ = true; }
   std::optional<std::uint64_t> seek(std::int64_t offset, SeekFrom from) override {
+    if (!can_move_) return std::nullopt;
     const std::int64_t position =
         from == SeekFrom::kFromStart ? offset : static_cast<std::int64_t>(bytes_.size()) + offset;
     if (position < 0 || position > static_cast<std::int64_t>(bytes_.size())) return std::nullopt;
@@ -49,6 +52,7 @@ class BytesFile : public ReadableFile {
   std::string bytes_;
   std::size_t chunk_;
   int failing_read_;
+  bool can_move_;
   int reads_ = 0;
   std::size_t position_ = 0;
   bool closed_ = false;
@@ -72,9 +76,10 @@ Members members_of(ArchiveReader& archive, std::string_view pattern = "") {
   return members;
 }
 
-std::unique_ptr<ArchiveReader> open_archive(std::string bytes,
-                                            std::string_view name = "C:\\IN\\A") {
-  std::unique_ptr<ReadableFile> file = std::make_unique<BytesFile>(std::move(bytes));
+std::unique_ptr<ArchiveReader> open_archive(std::string bytes, std::string_view name = "C:\\IN\\A",
+                                            bool can_move = true) {
+  std::unique_ptr<ReadableFile> file =
+      std::make_unique<BytesFile>(std::move(bytes), 1 << 20, 0, can_move);
   return ArchiveReader::open(file, name);
 }
 
@@ -123,11 +128,29 @@ TEST(ArchiveReader, EachFormatGivesItsTextMembersInOrder) {
       {"gzip without its suffix", ArchiveFormat::kGzip, "C:\\IN\\LIST.DAT", {{"LIST.DAT", kFiles}}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto archive = open_archive(make_archive(c.format, two), c.name);
+    // A file that cannot move is read as a stream: 7-Zip keeps its index at
+    // the end, out of a stream's reach.
+    for (const bool can_move : {true, false}) {
+      if (!can_move && c.format == ArchiveFormat::kSevenZip) continue;
+      SCOPED_TRACE(std::string(c.what) + (can_move ? "" : ", as a stream"));
+      const auto archive = open_archive(make_archive(c.format, two), c.name, can_move);
+      ASSERT_NE(archive, nullptr);
+      EXPECT_EQ(members_of(*archive), c.members);
+      EXPECT_FALSE(archive->next_member(""));
+    }
+  }
+}
+
+// An archive whose index lies far beyond its first bytes is told all the same.
+TEST(ArchiveReader, LargeArchivesAreToldByMovingInThem) {
+  std::string lines;
+  while (lines.size() < 400000)
+    lines += "X" + std::to_string(lines.size() * 7919 % 100003) + ".ZIP\r\n";
+  for (const ArchiveFormat format : {ArchiveFormat::kSevenZip, ArchiveFormat::kZip}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const auto archive = open_archive(make_archive(format, {{"BIG.LST", lines}}));
     ASSERT_NE(archive, nullptr);
-    EXPECT_EQ(members_of(*archive), c.members);
-    EXPECT_FALSE(archive->next_member(""));
+    EXPECT_EQ(members_of(*archive), (Members{{"BIG.LST", lines}}));
   }
 }
 
@@ -187,10 +210,12 @@ TEST(ArchiveReader, PlainFilesComeBackByteForByte) {
       make_archive(ArchiveFormat::kZip, {{"FILES.BBS", kFiles}}).substr(0, 20),
   };
   for (const std::string& bytes : cases) {
-    SCOPED_TRACE(bytes.substr(0, 40));
-    std::unique_ptr<ReadableFile> file = std::make_unique<BytesFile>(bytes, 70000);
-    EXPECT_EQ(ArchiveReader::open(file, "C:\\LIST.TXT"), nullptr);
-    EXPECT_EQ(all_bytes(*file), bytes);
+    for (const bool can_move : {true, false}) {
+      SCOPED_TRACE(bytes.substr(0, 40) + (can_move ? "" : ", as a stream"));
+      std::unique_ptr<ReadableFile> file = std::make_unique<BytesFile>(bytes, 70000, 0, can_move);
+      EXPECT_EQ(ArchiveReader::open(file, "C:\\LIST.TXT"), nullptr);
+      EXPECT_EQ(all_bytes(*file), bytes);
+    }
   }
 }
 

@@ -31,7 +31,6 @@ namespace novrak {
   X(archive_read_support_format_tar)      \
   X(archive_read_support_format_cpio)     \
   X(archive_read_support_format_ar)       \
-  X(archive_read_support_format_iso9660)  \
   X(archive_read_support_format_xar)      \
   X(archive_read_support_format_warc)     \
   X(archive_read_open_memory)             \
