@@ -11,6 +11,7 @@
 #include "run/configuration.h"
 #include "run/list_patterns.h"
 #include "run/run_settings.h"
+#include "run/run_totals.h"
 #include "run/same_file.h"
 #include "run/summary.h"
 #include "scan/name_index.h"
@@ -74,6 +75,7 @@ class Run {
     inputs_read_.push_back(master->identity());
     note_file_in_hand(FileUse::kReading, settings_.master_name);
     console_.put_line("");
+    console_.start_pass_row();
     console_.put_text(kIndexing);
     console_.put_text(settings_.master_name);
     ScanPass pass;
@@ -100,7 +102,12 @@ class Run {
   }
 
   const RunSettings& settings() const { return settings_; }
-  bool lists_skipped() const { return lists_skipped_; }
+  bool lists_skipped() const { return totals_.lists_skipped > 0; }
+  RunTotals totals() const {
+    RunTotals totals = totals_;
+    totals.new_entries = total_new_entries_;
+    return totals;
+  }
 
  private:
   NameCase name_case() const {
@@ -137,8 +144,7 @@ class Run {
     if (any_list || damaged) return;
     // An archive without text members, or without the one named.
     if (list_file->member_pattern().empty() || is_list_pattern(list_file->member_pattern())) {
-      console_.put_text(kProcessing);
-      console_.put_text(list.path);
+      start_row(list.path);
       console_.put_line(kNoLists);
     } else {
       diagnose_skipped_list(list.path, Failure(FailureCode::kFileNotFound, current_step_label(),
@@ -147,10 +153,16 @@ class Run {
     }
   }
 
-  void skip_list(std::string_view path) {
-    lists_skipped_ = true;
+  // "Processing BBS list PATH" on a pass row of its own.
+  void start_row(std::string_view path) {
+    console_.start_pass_row();
     console_.put_text(kProcessing);
     console_.put_text(path);
+  }
+
+  void skip_list(std::string_view path) {
+    ++totals_.lists_skipped;
+    start_row(path);
     console_.put_line(kSkipping);
   }
 
@@ -162,21 +174,26 @@ class Run {
     } catch (const Failure& failure) {
       diagnose_failure(failure, FileUse::kReading, list_file.name());
       damaged = true;
-      lists_skipped_ = true;
-      console_.put_text(kProcessing);
-      console_.put_text(list_file.name());
+      ++totals_.lists_skipped;
+      start_row(list_file.name());
       console_.put_line(kDamaged);
       return nullptr;
     }
   }
 
   void compare_one_list(const ListEntry& list, TextReader& list_file, std::int16_t start_column) {
-    console_.put_text(kProcessing);
-    console_.put_text(list_file.name());
+    start_row(list_file.name());
     CategoryCode code;
+    // Left to the pass, the header line is written above the list's first
+    // new entry, so a list that adds nothing leaves nothing.
+    std::string pending_header;
     if (!list.header.empty()) {
-      note_file_in_hand(FileUse::kWriting, settings_.new_files_name);
-      write_header_line(*new_files_, list.header);
+      if (settings_.drop_empty_headers) {
+        pending_header = header_line(list.header);
+      } else {
+        note_file_in_hand(FileUse::kWriting, settings_.new_files_name);
+        write_header_line(*new_files_, list.header);
+      }
       code = category_code(list.header, settings_.category_column);
     }
     note_file_in_hand(FileUse::kReading, list_file.name());
@@ -187,8 +204,11 @@ class Run {
     pass.category_column = settings_.category_column;
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
-    if (!scan_list(list_file, new_files_, console_, index_, pass, total_new_entries_)) {
-      lists_skipped_ = true;
+    pass.header_line = pending_header;
+    if (scan_list(list_file, new_files_, console_, index_, pass, total_new_entries_)) {
+      ++totals_.lists_read;
+    } else {
+      ++totals_.lists_skipped;  // cut short
     }
   }
 
@@ -201,7 +221,7 @@ class Run {
   std::vector<FileIdentity> inputs_read_;  // the configuration and master list as opened
   TextWriter* new_files_ = nullptr;        // open from compare_lists on
   std::int64_t total_new_entries_ = 0;
-  bool lists_skipped_ = false;
+  RunTotals totals_;  // the lists; the new entries are total_new_entries_
 };
 
 }  // namespace
@@ -209,6 +229,7 @@ class Run {
 void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
                 const CommandLine& command_line) {
   Run run(file_system, files, console, command_line);
+  console.set_quiet(run.settings().quiet);
   run.read_configuration_file();
   show_summary(console, run.settings());
   confirm_run(console, run.settings());
@@ -216,6 +237,7 @@ void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
   run.index_master_list();
   run.compare_lists();
   stop_if_interrupted();
+  if (run.settings().quiet) console.put_line(totals_line(run.totals()));
   if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }
 

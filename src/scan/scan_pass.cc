@@ -25,6 +25,11 @@ constexpr std::string_view kError = "Error ";
 constexpr std::string_view kWhileReading = " while reading ";
 constexpr std::string_view kWhileWriting = " while writing ";
 constexpr std::string_view kAborting = "Aborting...";
+
+// Recognition reads kEntryReach bytes from a candidate's start column on,
+// past a short line's end; the reader's block keeps that many readable after
+// its last line.
+static_assert(kPassSlack >= kEntryReach);
 constexpr std::string_view kSkippingRest = "Skipping the rest of this list";
 
 // The lines of a list the block pass is to list: those whose byte at the
@@ -72,6 +77,7 @@ bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
       static_cast<int>(pass.category_code.size()) + pass.category_column - 1;
   if (category_end_column > INT16_MAX) raise_failure(FailureCode::kOverflow);
   const int column = progress_column(console);
+  std::string_view header_line = pass.header_line;
   std::string written;
   const bool keep_continuations = pass.keep_continuations && pass.mode == ScanMode::kComparing;
   Continuation continuation(keep_continuations);
@@ -105,6 +111,10 @@ bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           index.add_key(key);
           if (pass.mode == ScanMode::kIndexing) return;
           ++total_new_entries;
+          if (!header_line.empty()) {
+            write_line(header_line);
+            header_line = {};
+          }
           std::string_view out = cut;
           if (category_present) {
             // The code takes the three columns from the category column on;
@@ -130,7 +140,8 @@ bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
           for (std::size_t i = 0; i < batch.candidates; ++i) {
             const std::uint32_t start = batch.starts[i];
             const char* cut = batch.bytes + start + column_offset;
-            const auto entry = recognize_entry(line_head(cut), 1, name_case);
+            NameKey key;
+            const bool entry = recognize_entry(line_head(cut), 1, name_case, key);
             if (continuation.open()) {
               // A line between this one and the last looked at ends it.
               const std::int64_t number = number_of(start);
@@ -147,9 +158,9 @@ bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
             }
             if (!entry) continue;
             continuation.end();
-            if (index.find_key(entry->key)) continue;
+            if (index.find_key(key)) continue;
             count_through(number_of(start));
-            add_and_write(entry->key, whole_line(cut));
+            add_and_write(key, whole_line(cut));
             next_looked_at = lines_counted;
           }
         };
@@ -164,15 +175,15 @@ bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIn
             counter.count_line();
             ++lines_counted;
             next_looked_at = lines_counted;
-            const auto entry = recognize_entry(line, pass.start_column, pass.name_case);
-            if (!entry) {
+            NameKey key;
+            if (!recognize_entry_copied(line, pass.start_column, pass.name_case, key)) {
               if (continuation.continues(line, pass.start_column)) {
                 write_line(cut_line(line, pass.start_column));
               }
               continue;
             }
             continuation.end();
-            if (!index.find_key(entry->key)) add_and_write(entry->key, entry->cut_line);
+            if (!index.find_key(key)) add_and_write(key, cut_line(line, pass.start_column));
             continue;
           }
           const std::int64_t first_number = lines_counted;

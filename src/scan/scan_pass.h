@@ -25,6 +25,10 @@ struct ScanPass {
   std::int16_t category_column = 0;
   NameCase name_case = NameCase::kUpperOnly;
   bool keep_continuations = false;  // write a new entry's continuation lines
+  // Written to the new-files list just before the pass's first new entry,
+  // when not empty: the header line of a list that is to leave no header
+  // when it adds nothing.
+  std::string_view header_line;
 };
 
 // Runs the pass over `list` from where it stands to its end, under the scan
@@ -36,6 +40,7 @@ struct ScanPass {
 // other failure shows "Aborting..." and ends the run. Otherwise closes `list`,
 // ends the console line with the count of new entries (comparing) or nothing
 // more (indexing) and returns true. `new_files` is null in the indexing pass.
+// A failure writing the pass's header line is one of `new_files`.
 // `total_new_entries` counts over the whole run.
 [[nodiscard]] bool scan_list(TextReader& list, TextWriter* new_files, Console& console,
                              NameIndex& index, const ScanPass& pass,
