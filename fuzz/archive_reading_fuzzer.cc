@@ -5,14 +5,16 @@
 // take for an archive comes back byte for byte; every member it hands out
 // has a name without '/', and no NUL in its first 4 KiB.
 //
-// Input: the first byte chooses the block size (1 + b0 * 257 bytes), the
-// rest is the file.
+// Input: the first byte chooses the block size (1 + (b0 >> 1) * 257 bytes)
+// and, by its lowest bit, whether the file can move (as a disk file) or is
+// read as a stream; the rest is the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,8 @@ void check(bool condition) {
 
 class MemoryFile : public novrak::ReadableFile {
  public:
-  MemoryFile(std::string_view bytes, std::size_t block) : bytes_(bytes), block_(block) {}
+  MemoryFile(std::string_view bytes, std::size_t block, bool can_move)
+      : bytes_(bytes), block_(block), can_move_(can_move) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
     const std::size_t n = std::min({size, block_, bytes_.size() - position_});
@@ -39,10 +42,19 @@ class MemoryFile : public novrak::ReadableFile {
   void close() override {}
   bool may_wait() const override { return false; }
   novrak::FileIdentity identity() const override { return {}; }
+  std::optional<std::uint64_t> seek(std::int64_t offset, SeekFrom from) override {
+    if (!can_move_) return std::nullopt;
+    const std::int64_t size = static_cast<std::int64_t>(bytes_.size());
+    const std::int64_t position = from == SeekFrom::kFromStart ? offset : size + offset;
+    if (position < 0 || position > size) return std::nullopt;
+    position_ = static_cast<std::size_t>(position);
+    return position_;
+  }
 
  private:
   std::string_view bytes_;
   std::size_t block_;
+  bool can_move_;
   std::size_t position_ = 0;
 };
 
@@ -63,9 +75,10 @@ void check_failure(const novrak::Failure& failure) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t block = 1 + static_cast<std::size_t>(data[0]) * 257;
+  const std::size_t block = 1 + static_cast<std::size_t>(data[0] >> 1) * 257;
+  const bool can_move = (data[0] & 1) == 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  std::unique_ptr<novrak::ReadableFile> file = std::make_unique<MemoryFile>(bytes, block);
+  std::unique_ptr<novrak::ReadableFile> file = std::make_unique<MemoryFile>(bytes, block, can_move);
   std::unique_ptr<novrak::ArchiveReader> archive =
       novrak::ArchiveReader::open(file, "C:\\IN\\FUZZ.GZ");
   if (!archive) {
