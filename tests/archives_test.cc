@@ -98,9 +98,7 @@ TEST_F(Archives, ListsReadAsTheirUnpackedFiles) {
       {"a pattern inside archives", "/ADDLIST=IN\\*.ZIP\\*.BBS\n/HEADER=Boards\n",
        "/ADDLIST=UNPACKED\\DAY.BBS\n/HEADER=Boards\n/ADDLIST=UNPACKED\\FILES.BBS\n/HEADER=Boards\n",
        "C:\\IN\\DAYOWL.ZIP\\DAY.BBS 1   # new 1 \r\n"
-       "Processing BBS list C:\\IN\\EMPTY.ZIP\\*.BBS holds no lists\r\n"
-       "Processing BBS list C:\\IN\\NIGHTOWL.ZIP\\FILES.BBS 1  2  3   # new 2 \r\n"
-       "Processing BBS list C:\\IN\\TREE.ZIP\\*.BBS holds no lists\r\n"},
+       "Processing BBS list C:\\IN\\NIGHTOWL.ZIP\\FILES.BBS 1  2  3   # new 2 \r\n"},
       {"a nested directory", "/ADDLIST=IN\\TREE.ZIP\n", "/ADDLIST=UNPACKED\\DEEP.TXT\n",
        "C:\\IN\\TREE.ZIP\\SUB\\DEEP\\DEEP.TXT 1   # new 1 \r\n"},
       {"a gzip'd list", "/ADDLIST=IN\\ALLFILES.GZ\n", "/ADDLIST=UNPACKED\\FILES.BBS\n",
@@ -151,7 +149,8 @@ TEST_F(Archives, ZipWrittenByZipToAPipe) {
 }
 
 // A member named but not there is a list not found; a pattern of members
-// that matches none finds no lists, as an empty archive does.
+// that matches none finds no lists, as an empty archive does. (A pattern
+// over archives matches only those that hold a member it matches.)
 TEST_F(Archives, MemberNamedButAbsentIsSkipped) {
   put("NOVRAK.CFG",
       "/ADDLIST=IN\\NIGHTOWL.ZIP\\NONE.BBS\n/HEADER=None\n"
@@ -161,7 +160,7 @@ TEST_F(Archives, MemberNamedButAbsentIsSkipped) {
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_TRUE(result.output.ends_with(
       "Processing BBS list IN\\NIGHTOWL.ZIP\\NONE.BBS not found - skipping\r\n"
-      "Processing BBS list C:\\IN\\NIGHTOWL.ZIP\\*.DIR holds no lists\r\n"
+      "Processing BBS list IN\\NIGHTOWL.ZIP\\*.DIR holds no lists\r\n"
       "Processing BBS list C:\\IN\\NIGHTOWL.ZIP\\FILES.BBS 1  2  3   # new 2 \r\n"))
       << result.output;
   EXPECT_EQ(result.errors,
