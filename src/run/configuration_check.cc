@@ -37,6 +37,7 @@ constexpr std::string_view kPassesOver = " passes over ";
 constexpr std::string_view kMore = ", ...";
 constexpr std::size_t kPassedOverShown = 3;
 constexpr std::string_view kCannotBeCreated = "cannot be created";
+constexpr std::string_view kCutShort = "cut short";
 
 // "1 list", "2 lists"
 std::string counted(std::size_t count, std::string_view noun) {
@@ -58,7 +59,7 @@ class Check {
       try_lists();
       try_new_files_list();
     }
-    report_.text += counted(settings_.list_count(), "list") + ", " +
+    report_.text += counted(settings_.list_count() + archive_lists_, "list") + ", " +
                     counted(report_.problems, "problem") + "\n";
     return std::move(report_);
   }
@@ -152,35 +153,33 @@ class Check {
     std::map<long, SameFiles> same_files;         // by the later line
     std::map<long, int> lists_of_line;            // those that could be opened
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
-      const ListEntry& list = settings_.lists[i];
-      if (is_list_pattern(list.path)) {
-        if (!unlisted_patterns_.contains(list.path)) problem(unmatched_pattern_text(list.path));
-        continue;
-      }
-      if (is_pipe_or_device(list.path)) continue;
-      TextReader* file = nullptr;
-      try {
-        file = &files_.open_input(list.path);
-      } catch (const Failure& failure) {
-        // An empty name would name nothing: its line says which it is.
-        if (list.path.empty()) {
-          line_problem(list.line_number,
-                       skipped_list_text(keyword_spelling(Keyword::kAddList), failure));
-        } else {
-          problem(skipped_list_text(list.path, failure));
+      const ListEntry& entry = settings_.lists[i];
+      const std::string& path = entry.path;
+      if (is_list_pattern(path)) {
+        // Either a pattern that matched nothing, or members inside an archive.
+        if (unlisted_patterns_.contains(path)) continue;
+        ListFile* members = open_list_file(entry, false);
+        if (members == nullptr) {
+          problem(unmatched_pattern_text(path));
+          continue;
         }
+        read_lists(path, *members);
+        close(*members);
         continue;
       }
-      ++lists_of_line[list.line_number];
-      const FileKey key = file_key(file_system_, list.path);
+      if (is_pipe_or_device(path)) continue;
+      ListFile* list = open_list_file(entry, true);
+      if (list == nullptr) continue;
+      ++lists_of_line[entry.line_number];
+      const FileKey key = file_key(file_system_, path);
       if (const std::string* first = earlier.find(key)) {
-        same_files[list.line_number].add(line_of_earlier[*first], *first);
+        same_files[entry.line_number].add(line_of_earlier[*first], *first);
       } else {
-        earlier.add(key, list.path);
-        line_of_earlier.emplace(list.path, list.line_number);
-        read_to_end(*file);
+        earlier.add(key, path);
+        line_of_earlier.emplace(path, entry.line_number);
+        read_lists(path, *list);
       }
-      close(*file);
+      close(*list);
     }
     for (const auto& [line, repeats] : same_files) {
       for (const auto& [earlier_line, files] : repeats.by_earlier_line) {
@@ -196,6 +195,56 @@ class Check {
     } catch (const Failure&) {
       return false;  // the opening meets the same failure and reports it
     }
+  }
+
+  // The lists of the file `list` names; null when it cannot be opened, which
+  // is a problem when `report_missing`. An empty name would name nothing: its
+  // line says which it is.
+  ListFile* open_list_file(const ListEntry& list, bool report_missing) {
+    try {
+      return &files_.open_list(list.path);
+    } catch (const Failure& failure) {
+      if (!report_missing) return nullptr;
+      if (list.path.empty()) {
+        line_problem(list.line_number,
+                     skipped_list_text(keyword_spelling(Keyword::kAddList), failure));
+      } else {
+        problem(skipped_list_text(list.path, failure));
+      }
+      return nullptr;
+    }
+  }
+
+  // Reads each list of the file as a run's comparing pass reads it. An
+  // archive's text members count as lists of their own.
+  void read_lists(const std::string& path, ListFile& file) {
+    if (file.is_archive()) return read_members(path, file);
+    if (TextReader* list = file.next_list()) read_to_end(*list);
+  }
+
+  void read_members(const std::string& path, ListFile& archive) {
+    long members = 0;
+    for (;;) {
+      TextReader* member = nullptr;
+      try {
+        member = archive.next_list();
+      } catch (const Failure& failure) {
+        problem(open_failure_text(archive.name(), failure, kCutShort));
+        break;
+      }
+      if (member == nullptr) break;
+      ++members;
+      read_to_end(*member);
+    }
+    // A member named but not there is a list not found; a pattern of
+    // members that matches none, like an empty archive, no list at all.
+    const std::string& pattern = archive.member_pattern();
+    if (members == 0 && !pattern.empty() && !is_list_pattern(pattern)) {
+      problem(
+          skipped_list_text(path, Failure(FailureCode::kFileNotFound, current_step_label(), {})));
+      return;
+    }
+    archive_lists_ += members - 1;
   }
 
   // Reads `list` as a run's comparing pass reads it, and reports the line
@@ -266,7 +315,8 @@ class Check {
       problem(open_failure_text(name, already_open, std::string(kSameFileAs) + *input));
       return;
     }
-    const std::vector<ListEntry> matching = patterns_matching_new_files(patterns_, settings_);
+    const std::vector<ListEntry> matching =
+        patterns_matching_new_files(file_system_, patterns_, settings_);
     for (const ListEntry& pattern : matching) {
       line_problem(pattern.line_number,
                    open_failure_text(name, already_open, matched_by_pattern_text(pattern.path)));
@@ -275,12 +325,18 @@ class Check {
     try {
       file_system_.probe_for_write(resolve_name(name));
     } catch (const Failure& failure) {
-      problem(open_failure_text(name, failure, kCannotBeCreated));
+      if (files_.reaches_into_archive(name)) {
+        const Failure bad_name(FailureCode::kBadFileName, current_step_label(), {});
+        problem(open_failure_text(name, bad_name, kCannotBeCreated));
+      } else {
+        problem(open_failure_text(name, failure, kCannotBeCreated));
+      }
     }
   }
 
   // A failure while closing a file only read is no problem of the run's.
-  static void close(TextReader& file) {
+  template <typename File>
+  static void close(File& file) {
     try {
       file.close();
     } catch (const Failure&) {
@@ -292,6 +348,7 @@ class Check {
   RunSettings settings_;
   std::vector<ListEntry> patterns_;  // as configured, before expansion
   std::set<std::string> unlisted_patterns_;
+  long archive_lists_ = 0;  // members counted beyond the one list per archive
   CheckReport report_;
 };
 
