@@ -40,6 +40,33 @@ void DirectoryCache::list(Node& directory, const ResolvedName& host) {
   directory.listed = true;
 }
 
+DirectoryCache::Node& DirectoryCache::child(Node& directory, const ResolvedName& host,
+                                            const std::string& host_component,
+                                            bool linked_directory) {
+  const auto known = directory.children.find(host_component);
+  if (known != directory.children.end()) return *known->second;
+  std::optional<FileIdentity> identity;
+  if (linked_directory) {
+    ResolvedName target = host;
+    target.components.push_back(host_component);
+    identity = host_.identify(target);
+    if (identity) {
+      if (const auto reached = linked_directories_.find(*identity);
+          reached != linked_directories_.end()) {
+        directory.children.emplace(host_component, reached->second);
+        return *reached->second;
+      }
+    }
+  }
+  Node& made = *nodes_.emplace_back(std::make_unique<Node>());
+  directory.children.emplace(host_component, &made);
+  if (identity) {
+    made.identity = identity;
+    linked_directories_.emplace(*identity, &made);
+  }
+  return made;
+}
+
 DirectoryCache::Found DirectoryCache::find(const ResolvedName& name) {
   Found found;
   ResolvedName& host = found.host;
@@ -60,9 +87,9 @@ DirectoryCache::Found DirectoryCache::find(const ResolvedName& name) {
     std::string host_component = matched ? node->entries[entry->second].name : component;
     // Within a directory that could not be listed the host decides.
     if (matched || node->refusal) {
-      std::unique_ptr<Node>& child = node->children[host_component];
-      if (!child) child = std::make_unique<Node>();
-      node = child.get();
+      const bool linked_directory =
+          matched && node->entries[entry->second].link && node->entries[entry->second].directory;
+      node = &child(*node, host, host_component, linked_directory);
     } else {
       node = nullptr;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "support/failure_number.h"
@@ -47,6 +48,26 @@ TEST_F(DirectoryCacheTest, EachDirectoryIsListedOnceHoweverManyNamesItServes) {
   EXPECT_EQ(listings(), 6);
   EXPECT_EQ(faults_.calls(HostOperation::kOpenForRead), 2 * kLists);
   EXPECT_EQ(faults_.calls(HostOperation::kIdentify), kLists);
+}
+
+// Links back to their own directory reach it under endless names; each of
+// them is the one directory, listed once through the links, not once per
+// name (which would grow without bound while a pattern walks them).
+TEST_F(DirectoryCacheTest, LinksBackUpTheTreeAddNoListings) {
+  write_file(dir_.file("D/X.LST"), "x");
+  std::filesystem::create_directory_symlink(".", dir_.file("D/L0"));
+  std::filesystem::create_directory_symlink("..", dir_.file("D/UP"));
+  std::string name = "D";
+  for (int depth = 0; depth < 8; ++depth) {
+    name += depth % 3 == 2 ? "\\UP\\D" : depth % 2 == 0 ? "\\L0" : "\\l0";
+    SCOPED_TRACE(name);
+    cache_.open_for_read(resolve_name(name + "\\X.LST"))->close();
+    EXPECT_EQ(cache_.list_directory(resolve_name(name)).size(), 3u);
+    EXPECT_EQ(cache_.identify(resolve_name(name)), cache_.identify(resolve_name("D")));
+  }
+  // The root and D by their own names, both again through a link, and D
+  // once more in the root reached through UP: never more however deep.
+  EXPECT_EQ(listings(), 5);
 }
 
 TEST_F(DirectoryCacheTest, ASnapshotThatTheFilesItCreatesJoin) {
