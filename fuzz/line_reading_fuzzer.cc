@@ -68,6 +68,7 @@ class MemoryFile : public novrak::ReadableFile {
   }
   void close() override {}
   bool may_wait() const override { return false; }
+  novrak::FileIdentity identity() const override { return {}; }
 
  private:
   std::string_view bytes_;
@@ -89,6 +90,7 @@ class MemoryFileSystem : public novrak::FileSystem {
   std::optional<novrak::FileIdentity> identify(const novrak::ResolvedName&) override {
     std::abort();
   }
+  bool is_pipe_or_device(const novrak::ResolvedName&) override { std::abort(); }
   std::vector<novrak::DirectoryEntry> list_directory(const novrak::ResolvedName&) override {
     std::abort();
   }
