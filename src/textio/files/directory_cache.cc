@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "textio/interrupt.h"
 #include "textio/text.h"
 
 namespace novrak {
@@ -25,7 +26,14 @@ void DirectoryCache::add_entry(Node& directory, DirectoryEntry entry) {
 void DirectoryCache::list(Node& directory, const ResolvedName& host) {
   if (directory.listed) return;
   try {
-    for (DirectoryEntry& entry : host_.list_directory(host)) add_entry(directory, std::move(entry));
+    std::vector<DirectoryEntry> listing = host_.list_directory(host);
+    directory.entries.reserve(listing.size());
+    directory.by_name.reserve(listing.size());
+    // A directory of a hundred thousand names takes a while to take in.
+    for (DirectoryEntry& entry : listing) {
+      stop_if_interrupted();
+      add_entry(directory, std::move(entry));
+    }
   } catch (const Failure& failure) {
     directory.entries.clear();
     directory.by_name.clear();

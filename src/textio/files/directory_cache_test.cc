@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "failure/run_end.h"
 #include "support/failure_number.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/test_support.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {
@@ -68,6 +70,35 @@ TEST_F(DirectoryCacheTest, LinksBackUpTheTreeAddNoListings) {
   // The root and D by their own names, both again through a link, and D
   // once more in the root reached through UP: never more however deep.
   EXPECT_EQ(listings(), 5);
+}
+
+// A host whose first listing is followed by a termination signal.
+class SignalAfterListing : public FaultInjectingFileSystem {
+ public:
+  using FaultInjectingFileSystem::FaultInjectingFileSystem;
+  ~SignalAfterListing() override { internal::interrupted = 0; }
+  std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) override {
+    std::vector<DirectoryEntry> entries = FaultInjectingFileSystem::list_directory(directory);
+    if (!signalled_) internal::interrupted = SIGTERM;
+    signalled_ = true;
+    return entries;
+  }
+
+ private:
+  bool signalled_ = false;
+};
+
+// Taking in a large listing takes a while: a signal that arrives meanwhile
+// ends the run there, and no part of the listing is kept.
+TEST_F(DirectoryCacheTest, ASignalWhileAListingIsTakenInEndsTheRun) {
+  write_file(dir_.file("LISTS/A.LST"), "x");
+  write_file(dir_.file("LISTS/B.LST"), "x");
+  SignalAfterListing host(posix_);
+  DirectoryCache cache(host);
+  EXPECT_THROW(cache.list_directory(resolve_name("C:\\")), RunEnded);
+  internal::interrupted = 0;
+  EXPECT_EQ(cache.list_directory(resolve_name("LISTS")).size(), 2u);
+  EXPECT_EQ(host.calls(HostOperation::kListDirectory), 3);
 }
 
 TEST_F(DirectoryCacheTest, ASnapshotThatTheFilesItCreatesJoin) {
