@@ -15,6 +15,7 @@
 #include "scan/name_index.h"
 #include "scan/scan_pass.h"
 #include "textio/console/console.h"
+#include "textio/console/line_counter.h"
 #include "textio/files/text_files.h"
 #include "textio/interrupt.h"
 
@@ -26,12 +27,40 @@ constexpr std::string_view kMissingMaster = "Missing master file list ";
 constexpr std::string_view kIndexing = "Indexing ";
 constexpr std::string_view kProcessing = "Processing BBS list ";
 constexpr std::string_view kSkipping = " not found - skipping";
+constexpr std::string_view kNewCountLabel = "  # new";
+constexpr std::string_view kError = "Error ";
+constexpr std::string_view kWhileReading = " while reading ";
+constexpr std::string_view kWhileWriting = " while writing ";
+constexpr std::string_view kAborting = "Aborting...";
+constexpr std::string_view kSkippingRest = "Skipping the rest of this list";
 
 [[noreturn]] void report_missing(Console& console, std::string_view message,
                                  std::string_view name) {
   console.put_text(message);
   console.put_line(name);
   end_run(ExitStatus::kFailure);
+}
+
+// The column of the progress counter: one after the text before the pass. On
+// a row with no room left after that text the counter starts a fresh row.
+int progress_column(Console& console) {
+  if (console.row_full()) {
+    console.end_line();
+    return 2;
+  }
+  return console.cursor_column() + 1;
+}
+
+// True for a failure that only the list in hand is to pay for: its own
+// reading failed while it was compared (an over-long line, a read failure of
+// the file or its device). The master list's failures leave the index
+// incomplete, and running out of memory or of string space is no fault of
+// one list.
+bool cuts_list_short(const Failure& failure, const TextReader& list, ScanMode mode) {
+  return mode == ScanMode::kComparing && failure.file() == &list.name() &&
+         failure.file_use() == FileUse::kReading &&
+         failure.code() != FailureCode::kOutOfStringSpace &&
+         failure.code() != FailureCode::kOutOfMemory;
 }
 
 class Run {
@@ -74,7 +103,7 @@ class Run {
     pass.mode = ScanMode::kIndexing;
     pass.start_column = settings_.master_start_column;
     pass.name_case = name_case();
-    (void)scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
+    (void)scan(*master, nullptr, pass);
   }
 
   void compare_lists() {
@@ -133,9 +162,67 @@ class Run {
     pass.category_column = settings_.category_column;
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
-    if (!scan_list(*list_file, new_files_, console_, index_, pass, total_new_entries_)) {
-      lists_skipped_ = true;
+    if (!scan(*list_file, new_files_, pass)) lists_skipped_ = true;
+  }
+
+  // Runs the pass over `list` under the scan trap, closes it and ends the
+  // console line with the count of new entries (comparing) or nothing more
+  // (indexing). A failure in the pass shows "Error <n> while reading|writing
+  // <name>"; one that cuts the list short then shows "Skipping the rest of
+  // this list" and the pass returns false; any other one shows
+  // "Aborting..." and ends the run.
+  bool scan(TextReader& list, TextWriter* new_files, const ScanPass& pass) {
+    check_category_column(pass);
+    const int column = progress_column(console_);
+    ScanFound found;
+    bool cut_short = false;
+    run_trapped(
+        Trap::kScan,
+        [&] {
+          LineCounter counter = console_.line_counter(column);
+          set_step_label(step::kScanBody);
+          scan_list(list, new_files, counter, index_, pass, found);
+        },
+        [&](const Failure& failure) {
+          cut_short = cuts_list_short(failure, list, pass.mode);
+          report_scan_failure(failure, list, cut_short, found);
+        });
+    set_step_label(step::kScanEnd);
+    list.close();
+    total_new_entries_ += found.new_entries;
+    if (!cut_short) {
+      if (pass.mode == ScanMode::kComparing) {
+        console_.put_text(kNewCountLabel);
+        console_.put_number_line(found.new_entries);
+      } else {
+        console_.put_line("");
+      }
     }
+    set_step_label(step::kDriver);
+    return !cut_short;
+  }
+
+  // "Error <n> while reading|writing <name>", then "Skipping the rest of
+  // this list" for a list cut short, else "Aborting..." and the run ends.
+  void report_scan_failure(const Failure& failure, const TextReader& list, bool cut_short,
+                           const ScanFound& found) {
+    const FileUse use = failure.file() != nullptr ? failure.file_use() : FileUse::kReading;
+    const std::string& name = use == FileUse::kWriting ? *failure.file() : list.name();
+    console_.put_text(kError);
+    console_.put_number(failure.number());
+    if (cut_short) {
+      diagnose_cut_short_list(name, static_cast<long>(found.lines + 1), failure);
+    } else {
+      diagnose_failure(failure, use, name);
+    }
+    console_.put_text(use == FileUse::kWriting ? kWhileWriting : kWhileReading);
+    console_.put_line(name);
+    if (cut_short) {
+      console_.put_line(kSkippingRest);
+      return;
+    }
+    console_.put_line(kAborting);
+    end_run(ExitStatus::kFailure);
   }
 
   FileSystem& file_system_;
