@@ -31,7 +31,7 @@ void BM_LineStarts(benchmark::State& state) {
   const NamedLineStartKernel kernel = kernels[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(kernel.name);
   const std::string bytes = block_of_lines();
-  std::vector<std::uint32_t> starts(bytes.size());
+  std::vector<std::uint32_t> starts(bytes.size() + 4);
   std::size_t lines = 0;
   for (auto _ : state) {
     lines += kernel.kernel(bytes.data(), bytes.size(), starts.data()).count;

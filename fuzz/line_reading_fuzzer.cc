@@ -89,6 +89,7 @@ class MemoryFileSystem : public novrak::FileSystem {
   std::optional<novrak::FileIdentity> identify(const novrak::ResolvedName&) override {
     std::abort();
   }
+  bool is_pipe_or_device(const novrak::ResolvedName&) override { std::abort(); }
   std::vector<novrak::DirectoryEntry> list_directory(const novrak::ResolvedName&) override {
     std::abort();
   }

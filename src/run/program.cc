@@ -11,7 +11,6 @@
 #include "failure/failure.h"
 #include "failure/out_of_memory.h"
 #include "failure/run_end.h"
-#include "failure/trap.h"
 #include "failure/unhandled_report.h"
 #include "run/command_line.h"
 #include "run/configuration_check.h"
@@ -82,7 +81,6 @@ int end_before_console(const Failure& failure) {
 int run_program(int argc, const char* const* argv, FileSystem& file_system, Console& console) {
   TextFiles files(file_system);
   set_step_label(step::kDriver);
-  disarm_trap();
   ExitStatus status = ExitStatus::kSuccess;
   try {
     out_of_memory_as_failure([&] {

@@ -1,5 +1,6 @@
 #include "textio/files/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "failure/failure.h"
@@ -106,7 +107,13 @@ std::size_t LineReader::take_exactly(std::size_t first) {
 
 void LineReader::hold_back_long_line() {
   const char* const bytes = bytes_.get();
+  // The longest stretch between two starts first, in one pass without a
+  // branch; only a block that may hold a line too long is looked at again.
+  std::uint32_t longest = 0;
   for (std::size_t i = 0; i < lines_; ++i) {
+    longest = std::max(longest, starts_[i + 1] - starts_[i]);
+  }
+  for (std::size_t i = 0; longest > kMaxLine && i < lines_; ++i) {
     if (starts_[i + 1] - starts_[i] > kMaxLine &&
         content_length(bytes, starts_[i], starts_[i + 1]) > kMaxLine) {
       lines_ = i;

@@ -18,16 +18,30 @@ using line_rules::kLf;
 using line_rules::kNul;
 
 // Appends a start after every byte whose bit is set in `ends` (bit i for
-// bytes[at + i]), `bits_per_byte` bits to a byte.
+// bytes[at + i]), kBitsPerByte bits to a byte. The first four are written
+// whatever their number (the array has room for them), so that the usual
+// chunk, with up to four line ends, costs no branch that depends on it.
 template <int kBitsPerByte, typename Word>
 inline std::size_t append_starts(Word ends, std::size_t at, std::uint32_t* starts,
                                  std::size_t count) {
-  while (ends != 0) {
-    starts[count++] = static_cast<std::uint32_t>(
-        at + static_cast<std::size_t>(std::countr_zero(ends)) / kBitsPerByte + 1);
+  const auto start_of = [&](Word bits) {
+    return static_cast<std::uint32_t>(
+        at +
+        static_cast<std::size_t>(std::countr_zero(bits | (Word{1} << (sizeof(Word) * 8 - 1)))) /
+            kBitsPerByte +
+        1);
+  };
+  const int found = std::popcount(ends);
+  std::uint32_t* out = starts + count;
+  for (int i = 0; i < 4; ++i) {
+    out[i] = start_of(ends);
     ends &= ends - 1;
   }
-  return count;
+  for (int i = 4; i < found; ++i) {
+    out[i] = start_of(ends);
+    ends &= ends - 1;
+  }
+  return count + static_cast<std::size_t>(found);
 }
 
 // The byte by byte form, for the last bytes of a stretch; a CR at `size - 1`
@@ -84,24 +98,30 @@ namespace {
 
 #define NOVRAK_AVX2 __attribute__((target("avx2,bmi")))
 
+// 64 bytes at a time, as two halves of 32.
 NOVRAK_AVX2 LineStartsFound find_line_starts_avx2(const char* bytes, std::size_t size,
                                                   std::uint32_t* starts) {
   const __m256i lf_bytes = _mm256_set1_epi8(kLf);
   const __m256i cr_bytes = _mm256_set1_epi8(kCr);
   const __m256i nul_bytes = _mm256_setzero_si256();
   const __m256i ctrl_z_bytes = _mm256_set1_epi8(kCtrlZ);
+  const auto mask_of = [](__m256i matches) __attribute__((target("avx2"))) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(matches));
+  };
   std::size_t count = 0;
   std::size_t at = 0;
-  for (; at + 32 < size; at += 32) {
-    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
-    const __m256i stops = _mm256_or_si256(_mm256_cmpeq_epi8(chunk, nul_bytes),
-                                          _mm256_cmpeq_epi8(chunk, ctrl_z_bytes));
+  for (; at + 64 < size; at += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    const __m256i stops = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(low, nul_bytes), _mm256_cmpeq_epi8(low, ctrl_z_bytes)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(high, nul_bytes), _mm256_cmpeq_epi8(high, ctrl_z_bytes)));
     if (!_mm256_testz_si256(stops, stops)) return {count, true};
-    const auto lf =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, lf_bytes)));
-    const auto cr =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(chunk, cr_bytes)));
-    const std::uint32_t lf_next = (lf >> 1) | (std::uint32_t{bytes[at + 32] == kLf} << 31);
+    const std::uint64_t lf = mask_of(_mm256_cmpeq_epi8(low, lf_bytes)) |
+                             std::uint64_t{mask_of(_mm256_cmpeq_epi8(high, lf_bytes))} << 32;
+    const std::uint64_t cr = mask_of(_mm256_cmpeq_epi8(low, cr_bytes)) |
+                             std::uint64_t{mask_of(_mm256_cmpeq_epi8(high, cr_bytes))} << 32;
+    const std::uint64_t lf_next = (lf >> 1) | (std::uint64_t{bytes[at + 64] == kLf} << 63);
     count = append_starts<1>(lf | (cr & ~lf_next), at, starts, count);
   }
   return finish_bytewise(bytes, at, size, starts, count);

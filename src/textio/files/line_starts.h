@@ -21,7 +21,8 @@ struct LineStartsFound {
 // size that follows a line end: an LF at p - 1, or a CR at p - 1 whose next
 // byte bytes[p] is no LF (so a CR LF pair gives one start, after its LF). A
 // CR as the stretch's last byte gives none: its next byte is not known yet.
-// `starts` has room for `size` entries. When the stretch holds a NUL or a
+// `starts` has room for `size` + 4 entries (a kernel may write a few past
+// what it returns). When the stretch holds a NUL or a
 // Ctrl-Z, returns flagged, and what `starts` holds is not to be used.
 using LineStartKernel = LineStartsFound (*)(const char* bytes, std::size_t size,
                                             std::uint32_t* starts);

@@ -16,7 +16,7 @@ struct Found {
 };
 
 Found run(LineStartKernel kernel, const std::string& bytes) {
-  std::vector<std::uint32_t> starts(bytes.size() + 1);
+  std::vector<std::uint32_t> starts(bytes.size() + 4);
   const LineStartsFound found = kernel(bytes.data(), bytes.size(), starts.data());
   if (found.flagged) return {{}, true};
   starts.resize(found.count);
