@@ -5,6 +5,7 @@
 #include "category/category_code.h"
 #include "failure/diagnostics.h"
 #include "failure/failure.h"
+#include "failure/out_of_memory.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
 #include "run/configuration.h"
@@ -80,10 +81,10 @@ class Run {
           diagnose_missing_configuration(settings_.configuration_name, failure);
           report_missing(console_, kMissingConfiguration, settings_.configuration_name);
         });
-    note_file_in_hand(FileUse::kReading, settings_.configuration_name);
-    read_configuration(*configuration, settings_);
-    configuration->close();
-    clear_file_in_hand();
+    on_file(FileUse::kReading, settings_.configuration_name, [&] {
+      read_configuration(*configuration, settings_);
+      configuration->close();
+    });
     expand_list_patterns(file_system_, settings_);
   }
 
@@ -95,21 +96,23 @@ class Run {
           diagnose_missing_master(settings_.master_name, failure);
           report_missing(console_, kMissingMaster, settings_.master_name);
         });
-    note_file_in_hand(FileUse::kReading, settings_.master_name);
-    console_.put_line("");
-    console_.put_text(kIndexing);
-    console_.put_text(settings_.master_name);
-    ScanPass pass;
-    pass.mode = ScanMode::kIndexing;
-    pass.start_column = settings_.master_start_column;
-    pass.name_case = name_case();
-    (void)scan(*master, nullptr, pass);
+    on_file(FileUse::kReading, settings_.master_name, [&] {
+      console_.put_line("");
+      console_.put_text(kIndexing);
+      console_.put_text(settings_.master_name);
+      ScanPass pass;
+      pass.mode = ScanMode::kIndexing;
+      pass.start_column = settings_.master_start_column;
+      pass.name_case = name_case();
+      (void)scan(*master, nullptr, pass);
+    });
   }
 
   void compare_lists() {
-    note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
-    refuse_input_as_new_files(file_system_, settings_);
-    new_files_ = &files_.open_output(settings_.new_files_name);
+    on_file(FileUse::kOpening, settings_.new_files_name, [&] {
+      refuse_input_as_new_files(file_system_, settings_);
+      new_files_ = &files_.open_output(settings_.new_files_name);
+    });
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       stop_if_interrupted();
@@ -150,11 +153,11 @@ class Run {
     }
     CategoryCode code;
     if (!list.header.empty()) {
-      note_file_in_hand(FileUse::kWriting, settings_.new_files_name);
-      write_header_line(*new_files_, list.header);
-      code = category_code(list.header, settings_.category_column);
+      on_file(FileUse::kWriting, settings_.new_files_name, [&] {
+        write_header_line(*new_files_, list.header);
+        code = category_code(list.header, settings_.category_column);
+      });
     }
-    note_file_in_hand(FileUse::kReading, list.path);
     ScanPass pass;
     pass.mode = ScanMode::kComparing;
     pass.start_column = start_column;
@@ -162,7 +165,9 @@ class Run {
     pass.category_column = settings_.category_column;
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
-    if (!scan(*list_file, new_files_, pass)) lists_skipped_ = true;
+    on_file(FileUse::kReading, list.path, [&] {
+      if (!scan(*list_file, new_files_, pass)) lists_skipped_ = true;
+    });
   }
 
   // Runs the pass over `list` under the scan trap, closes it and ends the
@@ -240,12 +245,20 @@ class Run {
 void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
                 const CommandLine& command_line) {
   Run run(file_system, files, console, command_line);
-  run.read_configuration_file();
-  show_summary(console, run.settings());
-  confirm_run(console, run.settings());
-  stop_if_interrupted();
-  run.index_master_list();
-  run.compare_lists();
+  try {
+    out_of_memory_as_failure([&] {
+      run.read_configuration_file();
+      show_summary(console, run.settings());
+      confirm_run(console, run.settings());
+      stop_if_interrupted();
+      run.index_master_list();
+      run.compare_lists();
+    });
+  } catch (const Failure& failure) {
+    // Told while the run's names, which the failure may point at, are there.
+    diagnose_unhandled_failure(failure);
+    throw;
+  }
   stop_if_interrupted();
   if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }

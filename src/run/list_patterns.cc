@@ -126,11 +126,10 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
       add(*list);
       continue;
     }
-    // A failure here, a directory that cannot be listed, names the pattern.
-    note_file_in_hand(FileUse::kReading, list->path);
     std::vector<std::string> names;
     try {
-      names = matcher.matches(list->path);
+      // A failure here, a directory that cannot be listed, names the pattern.
+      names = on_file(FileUse::kReading, list->path, [&] { return matcher.matches(list->path); });
     } catch (const Failure& failure) {
       if (!listing_failed) throw;
       listing_failed(*list, failure);
@@ -142,7 +141,6 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
       match.path = std::move(name);
       add(std::move(match));
     }
-    clear_file_in_hand();
   }
   settings.lists = std::move(lists);
 }

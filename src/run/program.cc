@@ -82,6 +82,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
   TextFiles files(file_system);
   set_step_label(step::kDriver);
   ExitStatus status = ExitStatus::kSuccess;
+  bool diagnosed = false;  // the failure's diagnostic is written already
   try {
     out_of_memory_as_failure([&] {
       bool key_prompt = false;
@@ -94,6 +95,9 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
         status = ending.status;
         key_prompt = ending.key_prompt;
         broken = ending.show_break;
+      } catch (const Failure&) {
+        diagnosed = true;
+        throw;
       }
       files.close_all();
       console.flush();
@@ -109,7 +113,7 @@ int run_program(int argc, const char* const* argv, FileSystem& file_system, Cons
     // A failure no trap takes, a failure inside a handler, or one while the
     // files were closed at the end; running out of memory among them.
     console.write_raw(UnhandledReport(failure).text());
-    diagnose_unhandled_failure(failure);
+    if (!diagnosed) diagnose_unhandled_failure(failure);
     try {
       files.close_all();
     } catch (const Failure&) {

@@ -30,20 +30,12 @@ class TextChannel {
       : name_(name), resolved_name_(std::move(resolved_name)) {}
   ~TextChannel() = default;
 
-  // Names this file as the one in hand, so that a failure while closing it,
-  // at an ending especially, names it.
-  void note_closing() const;
   [[noreturn]] static void raise_closed() { raise_failure(FailureCode::kBadFileNameOrNumber); }
 
   // Runs `operation`; a Failure from it leaves marked with this file and `use`.
   template <typename Operation>
   decltype(auto) on_file(FileUse use, Operation&& operation) const {
-    try {
-      return operation();
-    } catch (Failure& failure) {
-      failure.set_file(use, &name_);
-      throw;
-    }
+    return novrak::on_file(use, name_, operation);
   }
 
  private:
