@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 
 #include "failure/diagnostics.h"
 #include "novrak_run.h"
@@ -203,6 +205,67 @@ TEST_F(InjectedFaults, DirectoryOfAPatternThatCannotBeListedEndsTheRun) {
   EXPECT_TRUE(output.starts_with("\r\nDevice I/O error in line 0 of module NOVRAK")) << output;
   EXPECT_EQ(file("NEWFILES.DIR"), "old");
   EXPECT_EQ(exit_status_, 1);
+}
+
+// An input linked or renamed to the new-files list's name after that name
+// was checked, just before the list is opened, is found by the file opened:
+// the run ends with 55 and the file is left as it was, not cut.
+TEST_F(InjectedFaults, InputMovedIntoPlaceBeforeTheNewFilesListOpensIsKept) {
+  const std::map<std::string, std::string> board = {{"NOVRAK.CFG", "/ADDLIST=L.LST\r\n"},
+                                                    {"UPLOADS.DIR", "OLD.ZIP\r\n"},
+                                                    {"L.LST", "NEW.ZIP\r\n"}};
+  const struct {
+    const char* label;
+    const char* input;
+    int (*move)(const char*, const char*);
+  } cases[] = {
+      {"the master list linked", "UPLOADS.DIR", link},
+      {"the master list renamed", "UPLOADS.DIR", std::rename},
+      {"the configuration linked", "NOVRAK.CFG", link},
+      {"a BBS list linked", "L.LST", link},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& [name, bytes] : board) put_bytes(name, bytes);
+    FaultInjectingFileSystem faults(host_);
+    faults.before_call(HostOperation::kOpenForWrite, 1, [&] {
+      ASSERT_EQ(c.move(path(c.input).c_str(), path("NEWFILES.DIR").c_str()), 0);
+    });
+    const std::string output = run_in_process({"/B"}, faults);
+    EXPECT_TRUE(ends_with_report(output, "File already open", 0)) << output;
+    EXPECT_EQ(output.find("Processing"), std::string::npos) << output;
+    EXPECT_EQ(exit_status_, 1);
+    EXPECT_EQ(file("NEWFILES.DIR"), board.at(c.input));
+    for (const auto& [name, bytes] : board) {
+      if (std::filesystem::exists(path(name))) {
+        EXPECT_EQ(file(name), bytes) << name;
+      }
+    }
+    std::filesystem::remove(path("NEWFILES.DIR"));
+  }
+}
+
+// A list swapped for a link to the new-files list between two lists is
+// skipped, not read while it is written.
+TEST_F(InjectedFaults, ListSwappedForTheNewFilesListIsSkipped) {
+  put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=B.LST\n/HEADER=Bee\n/ADDLIST=C.LST\n");
+  put("UPLOADS.DIR", "");
+  put("A.LST", "A.ZIP\n");
+  put("B.LST", "B.ZIP\n");
+  put("C.LST", "C.ZIP\n");
+  // Opened fourth, after the configuration, the master list and A.LST.
+  faults_.before_call(HostOperation::kOpenForRead, 4, [&] {
+    std::filesystem::remove(path("B.LST"));
+    std::filesystem::create_hard_link(path("NEWFILES.DIR"), path("B.LST"));
+  });
+  const std::string output = run_in_process({"/B"});
+  EXPECT_TRUE(
+      output.ends_with("Processing BBS list A.LST 1   # new 1 \r\n"
+                       "Processing BBS list B.LST not found - skipping\r\n"
+                       "Processing BBS list C.LST 1   # new 1 \r\n"))
+      << output;
+  EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nC.ZIP\r\n");
+  EXPECT_EQ(exit_status_, 2);
 }
 
 }  // namespace

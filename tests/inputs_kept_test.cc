@@ -1,6 +1,7 @@
 // End-to-end runs whose new-files list names one of the run's own inputs, by
-// any spelling or link: the run ends with failure 55 before the list is
-// opened, and every file stays as it was.
+// any spelling or link, or a file that a list pattern matches: the run ends
+// with failure 55 before the list is opened, every file stays as it was, and
+// `--check` names the same problem.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -52,6 +53,108 @@ TEST_F(InputsKept, NewFilesListThatIsAnInputEndsTheRunWith55) {
     EXPECT_EQ(board(), before);
     EXPECT_EQ(file("UPLOADS.DIR"), crlf(master));
     if (!c.link.empty()) std::filesystem::remove(path(c.link));
+  }
+}
+
+// Patterns never list the new-files list, so the summary counts what they
+// would read; that one matches its name, there or not, is what fails.
+TEST_F(InputsKept, NewFilesListMatchedByAPatternEndsTheRunWith55) {
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("LISTS/ONE.LST", "ONE.ZIP\n");
+  put("CDROM/CPM/FILES.BBS", "CPM.ZIP\n");
+  put("CDROM/GAMES/files.bbs", "GAMES.ZIP\n");
+  put("CDROM/UTIL/FILES.BBS", "UTIL.ZIP\n");
+  put("SOLO/FILES.BBS", "SOLO.ZIP\n");
+  const struct {
+    const char* label;
+    std::string configuration;
+    std::string list_count;  // in the summary
+    std::string diagnostic;  // after "novrak: error 55 (File already open) while opening "
+    std::string check;       // the report of --check
+  } cases[] = {
+      {"an existing file among three matches",
+       "/ADDLIST=LISTS\\ONE.LST\n"
+       "/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n"
+       "/HEADER=From the CD\n"
+       "/OUTFILE=c:\\cdrom\\games\\files.bbs\n",
+       " 3 ",
+       "C:\\CDROM\\GAMES\\FILES.BBS, matched by the pattern C:\\CDROM\\*\\FILES.BBS of "
+       "NOVRAK.CFG line 2",
+       "NOVRAK.CFG line 2: C:\\CDROM\\GAMES\\FILES.BBS: File already open (error 55), matched "
+       "by the pattern C:\\CDROM\\*\\FILES.BBS\n"
+       "3 lists, 1 problem\n"},
+      {"a pattern's only match",
+       "/OUTFILE=SOLO\\FILES.BBS\n"
+       "/ADDLIST=LISTS\\ONE.LST\n"
+       "/ADDLIST=solo\\*.*\n",
+       " 2 ", "SOLO\\FILES.BBS, matched by the pattern SOLO\\*.* of NOVRAK.CFG line 3",
+       "SOLO\\*.*: no file matches, skipped\n"
+       "NOVRAK.CFG line 3: SOLO\\FILES.BBS: File already open (error 55), matched by "
+       "the pattern SOLO\\*.*\n"
+       "2 lists, 2 problems\n"},
+      {"a name not created yet, matched by two patterns",
+       "/ADDLIST=LISTS\\*.LST\n"
+       "/ADDLIST=C:\\CDROM\\CPM\\FILES.BBS\n"
+       "/ADDLIST=C:/?ISTS/N*\n"
+       "/OUTFILE=lists\\new.lst\n",
+       " 3 ", "LISTS\\NEW.LST, matched by the pattern LISTS\\*.LST of NOVRAK.CFG line 1",
+       "C:/?ISTS/N*: no file matches, skipped\n"
+       "NOVRAK.CFG line 1: LISTS\\NEW.LST: File already open (error 55), matched by the "
+       "pattern LISTS\\*.LST\n"
+       "NOVRAK.CFG line 3: LISTS\\NEW.LST: File already open (error 55), matched by the "
+       "pattern C:/?ISTS/N*\n"
+       "3 lists, 3 problems\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    put("NOVRAK.CFG", c.configuration);
+    const auto before = board();
+
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 1);
+    SummaryValues summary;
+    summary.list_count = c.list_count;
+    summary.new_files = c.diagnostic.substr(0, c.diagnostic.find(','));
+    EXPECT_TRUE(result.output.starts_with(summary_text(summary))) << result.output;
+    EXPECT_TRUE(ends_with_report(result.output, "File already open", 0)) << result.output;
+    EXPECT_EQ(result.output.find("Processing"), std::string::npos) << result.output;
+    EXPECT_EQ(result.errors,
+              "novrak: error 55 (File already open) while opening " + c.diagnostic + "\n");
+    EXPECT_EQ(board(), before);
+
+    const ProcessResult check = run({"--check"});
+    EXPECT_EQ(check.output, c.check);
+    EXPECT_EQ(check.exit_status, 1);
+    EXPECT_EQ(board(), before);
+  }
+}
+
+// A list that reaches the new-files list only once that is created (a
+// dangling link to it, a linked directory) is not read: it is skipped as a
+// list that cannot be opened, and the lists around it are read.
+TEST_F(InputsKept, ListThatTurnsOutToBeTheNewFilesListIsSkipped) {
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("A.LST", "A.ZIP\n");
+  put("B.LST", "B.ZIP\n");
+  std::filesystem::create_symlink("NEWFILES.DIR", path("LOOP.LST"));
+  std::filesystem::create_directory_symlink(".", path("LOOP"));
+  for (const std::string list : {"LOOP.LST", "LOOP\\NEWFILES.DIR"}) {
+    SCOPED_TRACE(list);
+    put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=" + list + "\n/HEADER=Loop\n/ADDLIST=B.LST\n");
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_TRUE(
+        result.output.ends_with("Processing BBS list A.LST 1   # new 1 \r\n"
+                                "Processing BBS list " +
+                                list +
+                                " not found - skipping\r\n"
+                                "Processing BBS list B.LST 1   # new 1 \r\n"))
+        << result.output;
+    EXPECT_EQ(result.errors, "novrak: " + list +
+                                 ": File already open (error 55), reaches the new-files list "
+                                 "NEWFILES.DIR, skipped\n");
+    EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nB.ZIP\r\n");
+    std::filesystem::remove(path("NEWFILES.DIR"));
   }
 }
 

@@ -99,12 +99,14 @@ TEST_F(ListPatterns, EveryNameAndNamesWithoutExtension) {
   }
 }
 
-// The configuration, the master list and the new-files list are never
-// matches; a pattern left without a list is skipped as not found.
+// The configuration and the master list are never matches; a pattern left
+// without a list is skipped as not found. (A pattern that matches the
+// new-files list's name ends the run: see NewFilesListMatchedByAPattern.)
 TEST_F(ListPatterns, RunsOwnFilesNeverMatch) {
-  put("NEWFILES.DIR", "from the last run\r\n");
+  std::filesystem::create_directories(path("OUT"));
   put("OTHER.DIR", "OTHER.ZIP\n");
   put("NOVRAK.CFG",
+      "/OUTFILE=OUT\\NEWFILES.DIR\n"
       "/ADDLIST=*.DIR\n"
       "/ADDLIST=*.CFG\n"
       "/ADDLIST=C:\\NOWHERE\\*.LST\n"
@@ -114,6 +116,7 @@ TEST_F(ListPatterns, RunsOwnFilesNeverMatch) {
   EXPECT_EQ(result.exit_status, 2);
   SummaryValues summary;
   summary.list_count = " 5 ";
+  summary.new_files = "OUT\\NEWFILES.DIR";
   EXPECT_EQ(result.output,
             summary_text(summary) +
                 "\r\n"
@@ -128,7 +131,7 @@ TEST_F(ListPatterns, RunsOwnFilesNeverMatch) {
             "novrak: C:\\NOWHERE\\*.LST: no file matches, skipped\n"
             "novrak: LISTS\\*.ZIP: no file matches, skipped\n"
             "novrak: C:\\CDROM\\EMPTY\\*.*: no file matches, skipped\n");
-  EXPECT_EQ(file("NEWFILES.DIR"), "OTHER.ZIP\r\n");
+  EXPECT_EQ(file("OUT/NEWFILES.DIR"), "OTHER.ZIP\r\n");
   EXPECT_EQ(file("UPLOADS.DIR"), "OLD.ZIP\r\n");
 }
 

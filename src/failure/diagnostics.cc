@@ -16,6 +16,7 @@ constexpr std::string_view kSkipped = "skipped";
 constexpr std::string_view kMissingConfiguration = "missing configuration file";
 constexpr std::string_view kMissingMaster = "missing master file list";
 constexpr std::string_view kNoMatch = ": no file matches, ";
+constexpr std::string_view kReachesNewFiles = "reaches the new-files list ";
 constexpr std::string_view kLine = " line ";
 constexpr std::string_view kRestSkipped = ", rest of the list skipped";
 constexpr std::string_view kNotAKeyword = "not a keyword, ignored: ";
@@ -166,8 +167,11 @@ std::string unmatched_pattern_text(std::string_view pattern) {
 
 std::string configuration_line_text(std::string_view configuration, long line_number,
                                     std::string_view text) {
-  return std::string(configuration) + std::string(kLine) + std::to_string(line_number) + ": " +
-         std::string(text);
+  return configuration_line_name(configuration, line_number) + ": " + std::string(text);
+}
+
+std::string configuration_line_name(std::string_view configuration, long line_number) {
+  return std::string(configuration) + std::string(kLine) + std::to_string(line_number);
 }
 
 std::string cut_short_list_text(std::string_view name, long line_number, const Failure& failure) {
@@ -202,6 +206,13 @@ void diagnose_cut_short_list(std::string_view name, long line_number, const Fail
 
 void diagnose_unmatched_pattern(std::string_view pattern) {
   write_line({unmatched_pattern_text(pattern)});
+}
+
+void diagnose_list_reaching_new_files(std::string_view name, const Failure& failure,
+                                      std::string_view new_files) {
+  write_line({open_failure_text(
+      name, failure,
+      std::string(kReachesNewFiles) + std::string(new_files) + ", " + std::string(kSkipped))});
 }
 
 void diagnose_not_a_keyword(std::string_view configuration, long line_number,

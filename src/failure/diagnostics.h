@@ -23,6 +23,9 @@ void diagnose_skipped_list(std::string_view name, const Failure& failure);
 void diagnose_cut_short_list(std::string_view name, long line_number, const Failure& failure);
 // "novrak: PATTERN: no file matches, skipped"
 void diagnose_unmatched_pattern(std::string_view pattern);
+// "novrak: NAME: TEXT (error N), reaches the new-files list NEW, skipped"
+void diagnose_list_reaching_new_files(std::string_view name, const Failure& failure,
+                                      std::string_view new_files);
 // "novrak: CONFIGURATION line N: not a keyword, ignored: LINE"
 void diagnose_not_a_keyword(std::string_view configuration, long line_number,
                             std::string_view line);
@@ -41,6 +44,8 @@ std::string cut_short_list_text(std::string_view name, long line_number, const F
 // "CONFIGURATION line N: TEXT"
 std::string configuration_line_text(std::string_view configuration, long line_number,
                                     std::string_view text);
+// "CONFIGURATION line N"
+std::string configuration_line_name(std::string_view configuration, long line_number);
 // "not a keyword, ignored: LINE"
 std::string not_a_keyword_text(std::string_view line);
 std::string missing_configuration_text(std::string_view name, const Failure& failure);

@@ -65,7 +65,7 @@ bool looks_like_keyword(std::string_view line) {
   return strip_leading(line, kBlank).starts_with(kKeywordMark) && !line_keyword(line);
 }
 
-void apply_configuration_line(std::string_view raw_line, RunSettings& settings) {
+void apply_configuration_line(std::string_view raw_line, RunSettings& settings, long line_number) {
   const std::string line = upper_cased(raw_line);
   if (const KeywordSpelling* spelling = find_keyword(line)) {
     const auto& [text, keyword] = *spelling;
@@ -77,7 +77,7 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings) 
         break;
       case Keyword::kAddList:
         if (settings.list_count() >= kMaxLists) raise_failure(FailureCode::kOverflow);
-        settings.lists.push_back(ListEntry{value, "", 1});
+        settings.lists.push_back(ListEntry{value, "", 1, line_number});
         break;
       case Keyword::kHeader:
         current.header = value;
@@ -113,7 +113,7 @@ void read_configuration(TextReader& file, RunSettings& settings) {
     if (looks_like_keyword(line)) {
       diagnose_not_a_keyword(settings.configuration_name, line_number, line);
     }
-    apply_configuration_line(line, settings);
+    apply_configuration_line(line, settings, line_number);
   }
 }
 

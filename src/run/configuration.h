@@ -41,10 +41,10 @@ std::string_view keyword_spelling(Keyword keyword);
 // begins with no keyword.
 bool looks_like_keyword(std::string_view line);
 
-// Applies one configuration line. A number out of range in /DIRSTARTCOL=,
-// /MASTERSTARTPOS= or /OUTCATAT= fails with 6, a misplaced "%" or "&" with
-// 13; an /ADDLIST= beyond kMaxLists fails with 6.
-void apply_configuration_line(std::string_view line, RunSettings& settings);
+// Applies one configuration line, line `line_number` of its file. A number
+// out of range in /DIRSTARTCOL=, /MASTERSTARTPOS= or /OUTCATAT= fails with 6,
+// a misplaced "%" or "&" with 13; an /ADDLIST= beyond kMaxLists fails with 6.
+void apply_configuration_line(std::string_view line, RunSettings& settings, long line_number = 0);
 
 // Applies every line of `file` from where it stands to its end (not closing
 // it). Each line that looks_like_keyword gets its diagnostic, naming the

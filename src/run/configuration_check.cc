@@ -39,6 +39,7 @@ class Check {
 
   CheckReport run() {
     if (read_configuration_file()) {
+      patterns_ = list_patterns_of(settings_);
       expand_patterns();
       try_master_list();
       try_lists();
@@ -91,7 +92,7 @@ class Check {
       line_problem(line_number, std::string(keyword_spelling(*keyword)) + std::string(kNeverUsed));
     }
     try {
-      apply_configuration_line(line, settings_);
+      apply_configuration_line(line, settings_, line_number);
     } catch (const Failure& failure) {
       line_problem(line_number, failure_description(failure));
     }
@@ -168,14 +169,23 @@ class Check {
     }
   }
 
+  // A new-files list that is an input, or that a pattern matches (each such
+  // pattern at its line), fails as a run would; otherwise it must be one
+  // that can be created or written.
   void try_new_files_list() {
     const std::string& name = settings_.new_files_name;
+    const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
     if (const std::optional<std::string> input =
             input_reached_by_new_files(file_system_, settings_)) {
-      const Failure already_open(FailureCode::kFileAlreadyOpen, current_step_label(), {});
       problem(open_failure_text(name, already_open, std::string(kSameFileAs) + *input));
       return;
     }
+    const std::vector<ListEntry> matching = patterns_matching_new_files(patterns_, settings_);
+    for (const ListEntry& pattern : matching) {
+      line_problem(pattern.line_number,
+                   open_failure_text(name, already_open, matched_by_pattern_text(pattern.path)));
+    }
+    if (!matching.empty()) return;
     try {
       file_system_.probe_for_write(resolve_name(name));
     } catch (const Failure& failure) {
@@ -194,6 +204,7 @@ class Check {
   FileSystem& file_system_;
   TextFiles files_;
   RunSettings settings_;
+  std::vector<ListEntry> patterns_;  // as configured, before expansion
   std::set<std::string> unlisted_patterns_;
   CheckReport report_;
 };

@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include <string>
+#include <vector>
 
 #include "category/category_code.h"
 #include "failure/diagnostics.h"
@@ -81,10 +82,12 @@ class Run {
           diagnose_missing_configuration(settings_.configuration_name, failure);
           report_missing(console_, kMissingConfiguration, settings_.configuration_name);
         });
+    inputs_read_.push_back(configuration->identity());
     on_file(FileUse::kReading, settings_.configuration_name, [&] {
       read_configuration(*configuration, settings_);
       configuration->close();
     });
+    patterns_ = list_patterns_of(settings_);
     expand_list_patterns(file_system_, settings_);
   }
 
@@ -96,6 +99,7 @@ class Run {
           diagnose_missing_master(settings_.master_name, failure);
           report_missing(console_, kMissingMaster, settings_.master_name);
         });
+    inputs_read_.push_back(master->identity());
     on_file(FileUse::kReading, settings_.master_name, [&] {
       console_.put_line("");
       console_.put_text(kIndexing);
@@ -108,10 +112,15 @@ class Run {
     });
   }
 
+  // The new-files list is refused by name first; then, opened without being
+  // cut, as the file it turned out to be: the configuration and the master
+  // list as they were read, every input as its name reaches it now.
   void compare_lists() {
     on_file(FileUse::kOpening, settings_.new_files_name, [&] {
-      refuse_input_as_new_files(file_system_, settings_);
-      new_files_ = &files_.open_output(settings_.new_files_name);
+      std::vector<FileIdentity> inputs = refuse_input_as_new_files(file_system_, settings_);
+      refuse_pattern_matching_new_files(refused_, patterns_, settings_);
+      inputs.insert(inputs.end(), inputs_read_.begin(), inputs_read_.end());
+      new_files_ = &files_.open_output(settings_.new_files_name, inputs);
     });
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
@@ -142,6 +151,9 @@ class Run {
         [&](const Failure& failure) {
           if (is_list_pattern(list.path)) {
             diagnose_unmatched_pattern(list.path);
+          } else if (failure.code() == FailureCode::kFileAlreadyOpen) {
+            // The list turned out to be the new-files list, left unread.
+            diagnose_list_reaching_new_files(list.path, failure, settings_.new_files_name);
           } else {
             diagnose_skipped_list(list.path, failure);
           }
@@ -235,7 +247,10 @@ class Run {
   Console& console_;
   RunSettings settings_;
   NameIndex index_;
-  TextWriter* new_files_ = nullptr;  // open from compare_lists on
+  std::vector<ListEntry> patterns_;        // as configured, before expansion
+  std::vector<FileIdentity> inputs_read_;  // the configuration and master list as opened
+  TextWriter* new_files_ = nullptr;        // open from compare_lists on
+  std::string refused_;                    // the new-files list as a pattern reaches it
   std::int64_t total_new_entries_ = 0;
   bool lists_skipped_ = false;
 };

@@ -1,5 +1,9 @@
 #include "run/name_pattern.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace novrak {
 namespace {
 
@@ -36,6 +40,17 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 
 bool has_full_stop(std::string_view name) { return name.find(kFullStop) != std::string_view::npos; }
 
+// The components of a name of a file, without the empty ones; none when the
+// name ends in a separator.
+std::vector<std::string_view> file_components(const ResolvedName& name) {
+  std::vector<std::string_view> components;
+  if (name.components.empty() || name.components.back().empty()) return components;
+  for (const std::string& component : name.components) {
+    if (!component.empty()) components.push_back(component);
+  }
+  return components;
+}
+
 }  // namespace
 
 bool component_matches(std::string_view pattern, std::string_view name) {
@@ -45,6 +60,13 @@ bool component_matches(std::string_view pattern, std::string_view name) {
   if (wildcard_match(pattern, name)) return true;
   return pattern.ends_with(kAnyExtension) && !has_full_stop(name) &&
          wildcard_match(pattern.substr(0, pattern.size() - kAnyExtension.size()), name);
+}
+
+bool name_matches_pattern(const ResolvedName& pattern, const ResolvedName& name) {
+  if (pattern.drive != name.drive) return false;
+  const std::vector<std::string_view> wanted = file_components(pattern);
+  const std::vector<std::string_view> given = file_components(name);
+  return !wanted.empty() && std::ranges::equal(wanted, given, component_matches);
 }
 
 }  // namespace novrak

@@ -69,5 +69,32 @@ TEST(NamePatternTest, DoesNotMatch) {
   }
 }
 
+// Whole names, as the new-files list's name is held against the patterns of
+// a run: the pattern and the name as a configuration spells them.
+TEST(NamePatternTest, WholeNames) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"C:\\CDROM\\*\\FILES.BBS", "c:\\cdrom\\cpm\\files.bbs", true},
+      {"CDROM\\*\\FILES.BBS", "C:/CDROM/CPM/FILES.BBS", true},
+      {"C:\\CDROM\\\\*.BBS", "CDROM\\FILES.BBS", true},  // two separators are one
+      {"LISTS\\*.*", "LISTS\\NEWFILES", true},
+      {"*.DIR", "NEWFILES.DIR", true},
+      {"LISTS\\..\\*.DIR", "NEWFILES.DIR", true},
+      {"C:\\CDROM\\*\\FILES.BBS", "C:\\CDROM\\FILES.BBS", false},  // one level short
+      {"C:\\CDROM\\*\\FILES.BBS", "C:\\CDROM\\A\\B\\FILES.BBS", false},
+      {"*.DIR", "LISTS\\NEWFILES.DIR", false},
+      {"D:\\*.DIR", "NEWFILES.DIR", false},   // another drive
+      {"LISTS\\*\\", "LISTS\\NEW\\", false},  // a directory, never a file
+      {"LISTS\\*.LST", "LISTS\\NEW.DIR", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " / " + c.name);
+    EXPECT_EQ(name_matches_pattern(resolve_pattern(c.pattern), resolve_name(c.name)), c.matches);
+  }
+}
+
 }  // namespace
 }  // namespace novrak

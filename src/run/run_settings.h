@@ -17,6 +17,7 @@ struct ListEntry {
   std::string path;    // upper-cased, trimmed, may be empty
   std::string header;  // upper-cased, trimmed, may be empty
   std::int16_t start_column = 1;
+  long line_number = 0;  // of its /ADDLIST= in the configuration file
 };
 
 struct RunSettings {

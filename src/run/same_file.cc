@@ -1,10 +1,16 @@
 #include "run/same_file.h"
 
+#include "failure/diagnostics.h"
 #include "failure/failure.h"
+#include "run/list_patterns.h"
+#include "run/name_pattern.h"
 #include "textio/files/name_resolution.h"
 
 namespace novrak {
 namespace {
+
+constexpr std::string_view kMatchedByPattern = "matched by the pattern ";
+constexpr std::string_view kOf = " of ";
 
 // Where a resolved name points when no host file is there to tell.
 std::pair<char, std::vector<std::string>> place(const ResolvedName& name) {
@@ -46,11 +52,14 @@ void FileKeySet::add(const FileKey& key, const std::string& name) {
 }
 
 std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,
-                                                      const RunSettings& settings) {
+                                                      const RunSettings& settings,
+                                                      std::vector<FileIdentity>* hosts) {
   const FileKey new_files = file_key(file_system, settings.new_files_name);
   if (!new_files.name) return std::nullopt;
   const auto reaches = [&](const std::string& input) {
-    return same_file(new_files, file_key(file_system, input));
+    const FileKey key = file_key(file_system, input);
+    if (hosts != nullptr && key.host) hosts->push_back(*key.host);
+    return same_file(new_files, key);
   };
   if (reaches(settings.configuration_name)) return settings.configuration_name;
   if (reaches(settings.master_name)) return settings.master_name;
@@ -60,10 +69,56 @@ std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,
   return std::nullopt;
 }
 
-void refuse_input_as_new_files(FileSystem& file_system, const RunSettings& settings) {
-  if (input_reached_by_new_files(file_system, settings)) {
+std::vector<FileIdentity> refuse_input_as_new_files(FileSystem& file_system,
+                                                    const RunSettings& settings) {
+  std::vector<FileIdentity> hosts;
+  if (input_reached_by_new_files(file_system, settings, &hosts)) {
     raise_failure(FailureCode::kFileAlreadyOpen);
   }
+  return hosts;
+}
+
+std::vector<ListEntry> list_patterns_of(const RunSettings& settings) {
+  std::vector<ListEntry> patterns;
+  for (std::size_t i = 1; i < settings.lists.size(); ++i) {
+    if (is_list_pattern(settings.lists[i].path)) patterns.push_back(settings.lists[i]);
+  }
+  return patterns;
+}
+
+std::vector<ListEntry> patterns_matching_new_files(const std::vector<ListEntry>& patterns,
+                                                   const RunSettings& settings) {
+  ResolvedName new_files;
+  try {
+    new_files = resolve_name(settings.new_files_name);
+  } catch (const Failure&) {
+    return {};
+  }
+  std::vector<ListEntry> matching;
+  for (const ListEntry& pattern : patterns) {
+    try {
+      if (name_matches_pattern(resolve_pattern(pattern.path), new_files))
+        matching.push_back(pattern);
+    } catch (const Failure&) {
+      // A bad pattern matches nothing.
+    }
+  }
+  return matching;
+}
+
+std::string matched_by_pattern_text(std::string_view pattern) {
+  return std::string(kMatchedByPattern) + std::string(pattern);
+}
+
+void refuse_pattern_matching_new_files(std::string& refused, const std::vector<ListEntry>& patterns,
+                                       const RunSettings& settings) {
+  const std::vector<ListEntry> matching = patterns_matching_new_files(patterns, settings);
+  if (matching.empty()) return;
+  const ListEntry& pattern = matching.front();
+  refused = settings.new_files_name + ", " + matched_by_pattern_text(pattern.path) +
+            std::string(kOf) +
+            configuration_line_name(settings.configuration_name, pattern.line_number);
+  on_file(FileUse::kOpening, refused, [] { raise_failure(FailureCode::kFileAlreadyOpen); });
 }
 
 }  // namespace novrak

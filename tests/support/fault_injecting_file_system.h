@@ -1,12 +1,14 @@
 // A FileSystem for tests that passes every call on to another FileSystem and
 // injects the faults a real disk rarely shows: a chosen call that fails with
 // a host error (sorted into a failure number as the POSIX code sorts it),
-// reads that deliver only a few bytes each, and a disk that fills up.
+// another process changing the disk just before a chosen call, reads that
+// deliver only a few bytes each, and a disk that fills up.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -24,7 +26,12 @@ class FaultInjectingFileSystem : public FileSystem {
   // The `nth` call of `operation` (counted from 1 over every file opened
   // through this object) fails with host error `error`, an errno value.
   void fail_call(HostOperation operation, int nth, int error) {
-    faults_.push_back({operation, nth, error});
+    faults_.push_back({operation, nth, error, nullptr});
+  }
+  // Just before the `nth` call of `operation` is passed on, `change` runs, as
+  // another process would change the disk between two calls.
+  void before_call(HostOperation operation, int nth, std::function<void()> change) {
+    faults_.push_back({operation, nth, 0, std::move(change)});
   }
   // Every read delivers at most `size` bytes (at least 1).
   void limit_reads(std::size_t size) { read_limit_ = std::max<std::size_t>(size, 1); }
@@ -62,7 +69,8 @@ class FaultInjectingFileSystem : public FileSystem {
   struct Fault {
     HostOperation operation;
     int nth;
-    int error;
+    int error;                     // 0: none
+    std::function<void()> change;  // none: the call fails with `error`
   };
 
   class Readable : public ReadableFile {
@@ -78,6 +86,7 @@ class FaultInjectingFileSystem : public FileSystem {
       file_->close();
     }
     bool may_wait() const override { return file_->may_wait(); }
+    FileIdentity identity() const override { return file_->identity(); }
 
    private:
     FaultInjectingFileSystem& owner_;
@@ -104,6 +113,7 @@ class FaultInjectingFileSystem : public FileSystem {
       owner_.enter(HostOperation::kClose);
       file_->close();
     }
+    FileIdentity identity() const override { return file_->identity(); }
 
    private:
     FaultInjectingFileSystem& owner_;
@@ -112,11 +122,15 @@ class FaultInjectingFileSystem : public FileSystem {
 
   static std::size_t index(HostOperation operation) { return static_cast<std::size_t>(operation); }
 
-  // Counts the call and raises the failure injected for it, if any.
+  // Counts the call, makes the changes due before it and raises the failure
+  // injected for it, if any.
   void enter(HostOperation operation) {
     const int call = ++calls_[index(operation)];
     for (const Fault& fault : faults_) {
-      if (fault.operation == operation && fault.nth == call) {
+      if (fault.operation != operation || fault.nth != call) continue;
+      if (fault.change) {
+        fault.change();
+      } else {
         raise_host_error(fault.error, operation);
       }
     }

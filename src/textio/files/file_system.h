@@ -1,9 +1,9 @@
 // The host's file services as the text-file layer uses them: opening a file
 // named by a resolved name for reading or for writing, and reading, writing,
-// cutting and closing it; telling which host file a name reaches, listing a
-// directory, and trying whether a name could be opened for writing. Every
-// refusal raises a Failure with its file failure number; nothing returns an
-// error.
+// cutting and closing it; telling which host file a name or an open file
+// reaches, listing a directory, and trying whether a name could be opened for
+// writing. Every refusal raises a Failure with its file failure number;
+// nothing returns an error.
 #pragma once
 
 #include <compare>
@@ -56,6 +56,8 @@ class ReadableFile {
   // True for a pipe, a terminal or a device, whose reads wait for data to
   // arrive; false for a regular file.
   virtual bool may_wait() const = 0;
+  // The host file as it was opened, whatever its name reaches since.
+  virtual FileIdentity identity() const = 0;
 };
 
 class WritableFile {
@@ -68,6 +70,8 @@ class WritableFile {
   // accepted; fewer than `size` only when the disk is full.
   virtual std::size_t write(const char* data, std::size_t size) = 0;
   virtual void close() = 0;
+  // The host file as it was opened, whatever its name reaches since.
+  virtual FileIdentity identity() const = 0;
 };
 
 class FileSystem {

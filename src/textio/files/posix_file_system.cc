@@ -128,8 +128,8 @@ int open_beneath(int directory_fd, const std::string& name, int flags) {
   return fd;
 }
 
-// Returns the mode of the open file; a directory is refused as a file.
-mode_t file_mode(int fd, HostOperation operation) {
+// Returns the status of the open file; a directory is refused as a file.
+struct stat file_status(int fd, HostOperation operation) {
   struct stat status {};
   int error = 0;
   if (fstat(fd, &status) != 0) {
@@ -141,7 +141,11 @@ mode_t file_mode(int fd, HostOperation operation) {
     close(fd);
     raise_host_error(error, operation);
   }
-  return status.st_mode;
+  return status;
+}
+
+FileIdentity identity_of(const struct stat& status) {
+  return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
 // Closes `fd`; after EINTR the descriptor is gone all the same.
@@ -151,7 +155,8 @@ void close_file(int fd) {
 
 class PosixReadableFile : public ReadableFile {
  public:
-  PosixReadableFile(int fd, bool may_wait) : fd_(fd), may_wait_(may_wait) {}
+  PosixReadableFile(int fd, const struct stat& status)
+      : fd_(fd), may_wait_(!S_ISREG(status.st_mode)), identity_(identity_of(status)) {}
   ~PosixReadableFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -166,15 +171,18 @@ class PosixReadableFile : public ReadableFile {
 
   void close() override { close_file(std::exchange(fd_, -1)); }
   bool may_wait() const override { return may_wait_; }
+  FileIdentity identity() const override { return identity_; }
 
  private:
   int fd_;
   bool may_wait_;
+  FileIdentity identity_;
 };
 
 class PosixWritableFile : public WritableFile {
  public:
-  PosixWritableFile(int fd, bool regular) : fd_(fd), regular_(regular) {}
+  PosixWritableFile(int fd, const struct stat& status)
+      : fd_(fd), regular_(S_ISREG(status.st_mode)), identity_(identity_of(status)) {}
   ~PosixWritableFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -206,10 +214,12 @@ class PosixWritableFile : public WritableFile {
   }
 
   void close() override { close_file(std::exchange(fd_, -1)); }
+  FileIdentity identity() const override { return identity_; }
 
  private:
   int fd_;
   bool regular_;
+  FileIdentity identity_;
 };
 
 void require_current_drive(const ResolvedName& name) {
@@ -260,8 +270,7 @@ std::string PosixFileSystem::host_path(const ResolvedName& name) const {
 std::unique_ptr<ReadableFile> PosixFileSystem::open_for_read(const ResolvedName& name) {
   require_current_drive(name);
   const int fd = open_for_reading(host_path(name));
-  const mode_t mode = file_mode(fd, HostOperation::kOpenForRead);
-  return std::make_unique<PosixReadableFile>(fd, !S_ISREG(mode));
+  return std::make_unique<PosixReadableFile>(fd, file_status(fd, HostOperation::kOpenForRead));
 }
 
 // A new file is never waited for by a pipe's reader; the descriptor is made
@@ -278,8 +287,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::open_for_write(const ResolvedName
     close(fd);
     raise_host_error(error, kOperation);
   }
-  const mode_t mode = file_mode(fd, kOperation);
-  return std::make_unique<PosixWritableFile>(fd, S_ISREG(mode));
+  return std::make_unique<PosixWritableFile>(fd, file_status(fd, kOperation));
 }
 
 // Failures are sorted as those of opening for writing.
@@ -305,8 +313,7 @@ std::optional<FileIdentity> PosixFileSystem::identify(const ResolvedName& name) 
   if (name.drive != kCurrentDrive) return std::nullopt;
   struct stat status {};
   if (stat(host_path(name).c_str(), &status) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                      static_cast<std::uint64_t>(status.st_ino)};
+  return identity_of(status);
 }
 
 bool PosixFileSystem::is_pipe_or_device(const ResolvedName& name) {

@@ -177,6 +177,22 @@ TEST_F(PosixFileSystemTest, IdentifyTellsTheSameHostFileThroughAnyName) {
   }
 }
 
+// An open file is the host file it opened, whatever its name reaches once
+// another file is renamed over it.
+TEST_F(PosixFileSystemTest, OpenFileKeepsTheIdentityItOpened) {
+  write_file(dir_.file("UPLOADS.DIR"), "uploads");
+  write_file(dir_.file("OTHER.LST"), "other");
+  const std::optional<FileIdentity> master = posix_.identify(resolve_name("UPLOADS.DIR"));
+  const std::optional<FileIdentity> other = posix_.identify(resolve_name("OTHER.LST"));
+  ASSERT_TRUE(master && other);
+  std::unique_ptr<ReadableFile> reading = posix_.open_for_read(resolve_name("UPLOADS.DIR"));
+  std::unique_ptr<WritableFile> writing = posix_.open_for_write(resolve_name("UPLOADS.DIR"));
+  std::filesystem::rename(dir_.file("OTHER.LST"), dir_.file("UPLOADS.DIR"));
+  EXPECT_EQ(posix_.identify(resolve_name("UPLOADS.DIR")), other);
+  EXPECT_EQ(reading->identity(), *master);
+  EXPECT_EQ(writing->identity(), *master);
+}
+
 TEST_F(PosixFileSystemTest, ListDirectoryGivesEntriesAndTheirKinds) {
   write_file(dir_.file("Cdrom/cpm/FILES.BBS"), "x");
   write_file(dir_.file("Cdrom/A.LST"), "x");

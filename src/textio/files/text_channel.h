@@ -1,9 +1,9 @@
 // One open text file of the run, as TextFiles hands it out: a TextReader
 // gives the lines of an existing file, a TextWriter writes a file in 512-byte
 // blocks. Each knows its file's name as the program holds it (named in
-// messages) and its resolved name, and marks every failure it hands on with
-// that name and whether it arose reading or writing. Once closed, every use of
-// one fails with 52; closing it again does nothing.
+// messages), its resolved name and the host file it opened, and marks every
+// failure it hands on with that name and whether it arose reading or writing.
+// Once closed, every use of one fails with 52; closing it again does nothing.
 #pragma once
 
 #include <memory>
@@ -24,10 +24,12 @@ class TextChannel {
 
   const std::string& name() const { return name_; }
   const std::string& resolved_name() const { return resolved_name_; }
+  // The host file opened, kept after closing.
+  const FileIdentity& identity() const { return identity_; }
 
  protected:
-  TextChannel(std::string_view name, std::string resolved_name)
-      : name_(name), resolved_name_(std::move(resolved_name)) {}
+  TextChannel(std::string_view name, std::string resolved_name, const FileIdentity& identity)
+      : name_(name), resolved_name_(std::move(resolved_name)), identity_(identity) {}
   ~TextChannel() = default;
 
   [[noreturn]] static void raise_closed() { raise_failure(FailureCode::kBadFileNameOrNumber); }
@@ -41,12 +43,13 @@ class TextChannel {
  private:
   std::string name_;
   std::string resolved_name_;
+  FileIdentity identity_;
 };
 
 class TextReader : public TextChannel {
  public:
   TextReader(std::string_view name, std::string resolved_name, std::unique_ptr<ReadableFile> file)
-      : TextChannel(name, std::move(resolved_name)), lines_(std::move(file)) {}
+      : TextChannel(name, std::move(resolved_name), file->identity()), lines_(std::move(file)) {}
 
   bool is_open() const { return lines_.open(); }
 
@@ -85,7 +88,7 @@ class TextReader : public TextChannel {
 class TextWriter : public TextChannel {
  public:
   TextWriter(std::string_view name, std::string resolved_name, std::unique_ptr<WritableFile> file)
-      : TextChannel(name, std::move(resolved_name)), blocks_(std::move(file)) {}
+      : TextChannel(name, std::move(resolved_name), file->identity()), blocks_(std::move(file)) {}
 
   // False once closed, also by a full disk.
   bool is_open() const { return blocks_.open(); }

@@ -1,5 +1,6 @@
 #include "textio/files/text_files.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "failure/failure.h"
@@ -30,19 +31,29 @@ TextReader& TextFiles::open_input(std::string_view name) {
   ResolvedName resolved = resolve_name(name);
   if (input_ && input_->is_open()) raise_failure(FailureCode::kFileAlreadyOpen);
   std::unique_ptr<ReadableFile> file = file_system_.open_for_read(resolved);
+  if (output_ && output_->is_open() && file->identity() == output_->identity()) {
+    raise_failure(FailureCode::kFileAlreadyOpen);
+  }
   // The closed reader goes first: two read buffers are never held at once.
   input_.reset();
   input_ = std::make_unique<TextReader>(name, std::move(resolved.text), std::move(file));
   return *input_;
 }
 
-TextWriter& TextFiles::open_output(std::string_view name) {
+TextWriter& TextFiles::open_output(std::string_view name, std::span<const FileIdentity> inputs) {
   ResolvedName resolved = resolve_name(name);
-  if ((output_ && output_->is_open()) ||
-      (input_ && input_->is_open() && input_->resolved_name() == resolved.text)) {
+  const bool reading = input_ && input_->is_open();
+  if ((output_ && output_->is_open()) || (reading && input_->resolved_name() == resolved.text)) {
     raise_failure(FailureCode::kFileAlreadyOpen);
   }
+  // Opening does not cut the file, so one that turns out to be an input, by
+  // a link made since its name was checked, is released as it was.
   std::unique_ptr<WritableFile> file = file_system_.open_for_write(resolved);
+  const FileIdentity opened = file->identity();
+  if ((reading && input_->identity() == opened) ||
+      std::ranges::find(inputs, opened) != inputs.end()) {
+    raise_failure(FailureCode::kFileAlreadyOpen);
+  }
   output_.reset();
   output_ = std::make_unique<TextWriter>(name, std::move(resolved.text), std::move(file));
   return *output_;

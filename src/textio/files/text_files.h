@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "textio/files/text_channel.h"
@@ -24,17 +25,20 @@ class TextFiles {
 
   // Opens an existing file for reading; never creates one. Fails as the name
   // fails to resolve (52, 64, 68), with 55 while another file is open for
-  // reading, or with the host's refusal (53, 70, 75, 76). Every file is
-  // opened the host's ordinary way, which never keeps another process from
-  // reading or writing it. The reader stays valid until the next open_input.
+  // reading or when the file opened is the one open for writing (released
+  // unread: the run never reads its own output), or with the host's refusal
+  // (53, 70, 75, 76). Every file is opened the host's ordinary way, which
+  // never keeps another process from reading or writing it. The reader stays
+  // valid until the next open_input.
   TextReader& open_input(std::string_view name);
   // Opens a file for writing, creating it if needed; its old content is
   // discarded when the first 512-byte block is written or at closing. Fails
   // as the name fails to resolve, with 55 while another file is open for
-  // writing or when the name resolves to the file open for reading, or with
-  // the host's refusal (67, 70, 75, 76). The writer stays valid until the
-  // next open_output.
-  TextWriter& open_output(std::string_view name);
+  // writing, when the name resolves to the file open for reading, or when
+  // the file opened is that file or one of `inputs` (then it is released
+  // untouched), or with the host's refusal (67, 70, 75, 76). The writer
+  // stays valid until the next open_output.
+  TextWriter& open_output(std::string_view name, std::span<const FileIdentity> inputs = {});
 
   // Closes every file still open, the one being read first, and then raises
   // the first failure it met, if any.

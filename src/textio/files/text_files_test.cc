@@ -123,8 +123,44 @@ TEST_F(TextFilesTest, OpenFilesAndNames) {
   list.close();
   files_.open_output("NEW.DIR");
   EXPECT_EQ(failure_number([&] { files_.open_output("C:OTHER.DIR"); }), 55);
-  // Reading a file open for writing is left to the host.
-  EXPECT_TRUE(files_.open_input("NEW.DIR").end_of_file());
+}
+
+// Opened files are compared as the host files they are, whatever names reach
+// them: the file open for writing is never read, and a file opened for
+// writing that is an input is released as it was, not cut.
+TEST_F(TextFilesTest, OpenedFileThatIsTheOtherSideIsRefused) {
+  write_file(dir_.file("NEW.DIR"), "new old content");
+  ASSERT_EQ(link(dir_.file("LIST.TXT").c_str(), dir_.file("HARD.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("NEW.DIR", dir_.file("SOFT.TXT").c_str()), 0);
+  const FileIdentity list = files_.open_input("LIST.TXT").identity();
+  files_.close_all();
+  const struct {
+    const char* name;
+    std::function<void()> action;
+    int failure;
+  } cases[] = {
+      {"a hard link to an input as the output",
+       [&] { files_.open_output("HARD.TXT", std::span(&list, 1)); }, 55},
+      {"an output that is no input", [&] { files_.open_output("OTHER.DIR", std::span(&list, 1)); },
+       0},
+      {"the output reached through a link as an input",
+       [&] {
+         files_.open_output("NEW.DIR");
+         files_.open_input("SOFT.TXT");
+       },
+       55},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failure_number(c.action), c.failure);
+    files_.close_all();
+  }
+  EXPECT_EQ(content("LIST.TXT"), "one\r\ntwo\r\n");
+  EXPECT_EQ(content("OTHER.DIR"), "");
+  EXPECT_EQ(content("NEW.DIR"), "");
+  // The refused reader left nothing open: the next list opens.
+  files_.open_output("NEW.DIR");
+  EXPECT_EQ(files_.open_input("LIST.TXT").read_line(), "one");
 }
 
 TEST_F(TextFilesTest, FailedOpeningLeavesNothingOpen) {
