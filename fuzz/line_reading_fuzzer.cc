@@ -68,6 +68,7 @@ class MemoryFile : public novrak::ReadableFile {
   }
   void close() override {}
   bool may_wait() const override { return false; }
+  novrak::FileIdentity identity() const override { return {}; }
 
  private:
   std::string_view bytes_;
