@@ -1,8 +1,10 @@
 #include "scan/scan_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "failure/failure.h"
 #include "scan/continuation.h"
@@ -54,23 +56,29 @@ class Pass {
         column_(pass.start_column),
         keep_continuations_(pass.keep_continuations && pass.mode == ScanMode::kComparing),
         continuation_(keep_continuations_),
-        entries_(candidate_table(pass.name_case, false)),
-        entries_and_continuations_(candidate_table(pass.name_case, keep_continuations_)) {}
+        table_(candidate_table(pass.name_case, keep_continuations_)) {}
 
   // Takes the lines of `block` whose byte at the start column makes them a
   // candidate, for names in `name_case`: known before the loop, so that
-  // recognition is made for it alone.
+  // recognition is made for it alone. The candidates are picked first, one
+  // table look-up a line and no branch, then taken one after the other.
   template <NameCase kNameCase>
   void take_block(const LineBlock& block) {
     const std::size_t offset = column_.offset();
+    if (picked_.size() < block.count) picked_.resize(block.count);
+    std::uint32_t* const picked = picked_.data();
+    std::size_t candidates = 0;
     for (std::size_t i = 0; i < block.count; ++i) {
       const std::uint32_t start = block.starts[i];
       const std::size_t span = block.starts[i + 1] - start;
-      const CandidateTable& table = continuation_.open() ? entries_and_continuations_ : entries_;
-      if (span <= offset ||
-          table[static_cast<unsigned char>(block.bytes[start + offset])] == kNoCandidate) {
-        continue;
-      }
+      // A line shorter than the column is looked at where it ends, and
+      // passed over whatever stands there.
+      const auto byte = static_cast<unsigned char>(block.bytes[start + std::min(offset, span)]);
+      picked[candidates] = static_cast<std::uint32_t>(i);
+      candidates += static_cast<std::size_t>((span > offset) & (table_[byte] != kNoCandidate));
+    }
+    for (std::size_t c = 0; c < candidates; ++c) {
+      const std::size_t i = picked[c];
       take_line(block.line(i), block.first_number + static_cast<std::int64_t>(i), kNameCase);
     }
     count_through(block.first_number + static_cast<std::int64_t>(block.count) - 1);
@@ -131,9 +139,12 @@ class Pass {
   const StartColumn column_;
   const bool keep_continuations_;
   Continuation continuation_;
-  const CandidateTable entries_;
-  const CandidateTable entries_and_continuations_;
-  std::int64_t next_taken_ = 1;  // the number of the line after the last one taken
+  // The lines that may be entries, and while continuation lines are kept
+  // those that may continue one: the one place that tells whether an
+  // indented line follows a written entry looks at them.
+  const CandidateTable table_;
+  std::vector<std::uint32_t> picked_;  // the candidates of a block
+  std::int64_t next_taken_ = 1;        // the number of the line after the last one taken
   std::string written_;
 };
 
