@@ -19,28 +19,20 @@
 namespace novrak {
 namespace {
 
-// What the byte at the start column makes of a line: nothing to look at, a
-// line that may be an entry, or one that may only continue an entry's
-// description.
-enum Candidate : std::uint8_t { kNoCandidate, kMayBeEntry, kMayContinue };
+// For each byte at the start column, 1 when the line is a candidate: it may
+// begin an entry under the rules of `name_case` or, when `continuing`, it is
+// the indent of a continuation line. A line end there (a line that ends
+// before the column) never is.
 using CandidateTable = std::array<std::uint8_t, 256>;
-
-// The table for names in `name_case`, with the indent bytes of a
-// continuation line when `continuing`. A line end at the column (a line
-// that ends before it) is never a candidate.
 CandidateTable candidate_table(NameCase name_case, bool continuing) {
   CandidateTable table{};
   const auto& never = entry_bytes::kNeverFirst[static_cast<int>(name_case)];
-  for (std::size_t byte = 0; byte < table.size(); ++byte) {
-    table[byte] = never[byte] ? kNoCandidate : kMayBeEntry;
-  }
+  for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = !never[byte];
   if (continuing) {
-    for (const char indent : kContinuationIndent) {
-      table[static_cast<unsigned char>(indent)] = kMayContinue;
-    }
+    for (const char indent : kContinuationIndent) table[static_cast<unsigned char>(indent)] = 1;
   }
-  table[static_cast<unsigned char>(line_rules::kCr)] = kNoCandidate;
-  table[static_cast<unsigned char>(line_rules::kLf)] = kNoCandidate;
+  table[static_cast<unsigned char>(line_rules::kCr)] = 0;
+  table[static_cast<unsigned char>(line_rules::kLf)] = 0;
   return table;
 }
 
@@ -75,7 +67,7 @@ class Pass {
       // passed over whatever stands there.
       const auto byte = static_cast<unsigned char>(block.bytes[start + std::min(offset, span)]);
       picked[candidates] = static_cast<std::uint32_t>(i);
-      candidates += static_cast<std::size_t>((span > offset) & (table_[byte] != kNoCandidate));
+      candidates += static_cast<std::size_t>(span > offset) & table_[byte];
     }
     for (std::size_t c = 0; c < candidates; ++c) {
       const std::size_t i = picked[c];
