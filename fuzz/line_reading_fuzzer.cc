@@ -1,5 +1,5 @@
-// Fuzzes read_line and end_of_file, and the lines taken in batches by every
-// block pass, over arbitrary bytes through the file-system seam: an in-memory
+// Fuzzes read_line and end_of_file, and the lines taken in blocks with every
+// line-start kernel, over arbitrary bytes through the file-system seam: an in-memory
 // file that hands out its bytes in blocks of a chosen size. The lines read
 // (with the end-of-file test before each) must be the same for every block
 // size and way of taking them, and equal those of a byte-at-a-time model of
