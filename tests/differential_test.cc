@@ -175,6 +175,7 @@ struct RunCase {
   std::string configuration_file;            // host path
   std::map<std::string, std::string> files;  // host path -> bytes
   std::map<std::string, std::string> names;  // name as held -> host path
+  bool quiet = false;                        // /Q among the arguments
 };
 
 std::string printable(std::string_view bytes) {
@@ -258,14 +259,16 @@ bool agree(const RunCase& c, const std::string& label, Compare compare = Compare
   options.working_directory = dir.path();
   const ProcessResult result = run_process(NOVRAK_BINARY, c.arguments, options);
 
-  const m::RunOutcome expected = m::run(c.configuration_name, c.files.at(c.configuration_file),
-                                        [&](const std::string& name) -> std::optional<std::string> {
-                                          const auto host = c.names.find(name);
-                                          if (host == c.names.end()) return std::nullopt;
-                                          const auto bytes = c.files.find(host->second);
-                                          if (bytes == c.files.end()) return std::nullopt;
-                                          return bytes->second;
-                                        });
+  const m::RunOutcome expected = m::run(
+      c.configuration_name, c.files.at(c.configuration_file),
+      [&](const std::string& name) -> std::optional<std::string> {
+        const auto host = c.names.find(name);
+        if (host == c.names.end()) return std::nullopt;
+        const auto bytes = c.files.find(host->second);
+        if (bytes == c.files.end()) return std::nullopt;
+        return bytes->second;
+      },
+      c.quiet);
   const std::optional<std::string> new_files = read_file(dir.file("NEWFILES.DIR"));
 
   const bool same_files = new_files == expected.new_files;
@@ -431,7 +434,8 @@ class Generator {
         case 8:
           lines.push_back(random_case(pick(std::vector<std::string>{
               "/MULTILINE", "/ANYCASE", "/MULTILINE=NO", "/ANYCASE=OFF", "/MULTILINE= NO",
-              "/ANYCASE=YES", "/MULTILINES", "/ANYCASE=no  ", " /MULTILINE", "/MULTI"})));
+              "/ANYCASE=YES", "/MULTILINES", "/ANYCASE=no  ", " /MULTILINE", "/MULTI", "/DROPEMPTY",
+              "/DROPEMPTY=OFF"})));
           break;
         default:
           break;
@@ -439,6 +443,7 @@ class Generator {
     };
     if (chance(40)) lines.push_back(keyword("/MULTILINE"));
     if (chance(40)) lines.push_back(keyword("/ANYCASE"));
+    if (chance(30)) lines.push_back(keyword("/DROPEMPTY"));
     noise();
     if (chance(20)) lines.push_back(keyword("/HEADER=") + "slot zero M! C:\\ZERO.LST");
     if (chance(20)) lines.push_back(keyword("/DIRSTARTCOL=") + std::to_string(between(2, 6)));
@@ -535,6 +540,12 @@ class Generator {
         c.arguments = {"run.cfg", "/B"};
         c.configuration_name = "RUN.CFG ";
         c.configuration_file = "run.cfg";
+        break;
+      case 2:
+        c.arguments = {"/B", "/q"};
+        c.configuration_name = "NOVRAK.CFG";
+        c.configuration_file = "NOVRAK.CFG";
+        c.quiet = true;
         break;
       default:
         c.arguments = {"/B"};

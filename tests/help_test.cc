@@ -24,7 +24,7 @@ TEST_F(Help, RequestsAreAnsweredOnStandardOutput) {
     SCOPED_TRACE(joined(arguments));
     const ProcessResult result = run(arguments);
     EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.output.rfind("Usage: novrak [/B] [/SHARE] [configuration-file]\n", 0), 0u)
+    EXPECT_EQ(result.output.rfind("Usage: novrak [/B] [/SHARE] [/Q] [configuration-file]\n", 0), 0u)
         << result.output;
     EXPECT_EQ(result.errors, "");
     std::istringstream lines(result.output);

@@ -190,6 +190,37 @@ TEST_F(InjectedFaults, FailedWriteOfAnEntryIsReportedForTheNewFilesList) {
   EXPECT_EQ(exit_status_, 1);
 }
 
+// A header line left to a list's first new entry fails as that entry would:
+// a failure of the new-files list, in the scan trap. Written before the list
+// is read, it fails outside the traps.
+TEST_F(InjectedFaults, HeaderAboveTheFirstNewEntryFailsAsAWriteOfTheNewFiles) {
+  std::string first;
+  for (int i = 0; i < 46; ++i) first += "F" + std::to_string(1000 + i) + ".ZIP\n";
+  put("UPLOADS.DIR", "OLD.ZIP\n");
+  put("ONE.LST", first);
+  put("TWO.LST", "OLD.ZIP\nF1000.ZIP\nNEW.ZIP\n");
+  // 46 entries fill 506 bytes of the first block; the header's line ends it.
+  for (const bool drop_empty : {true, false}) {
+    SCOPED_TRACE(drop_empty);
+    put("NOVRAK.CFG", std::string(drop_empty ? "/DROPEMPTY\n" : "") +
+                          "/ADDLIST=ONE.LST\n/ADDLIST=TWO.LST\n/HEADER=Second\n");
+    FaultInjectingFileSystem faults(host_);
+    faults.fail_call(HostOperation::kWrite, 1, EIO);
+    const std::string output = run_in_process({"/B"}, faults);
+    if (drop_empty) {
+      EXPECT_TRUE(
+          output.ends_with("Processing BBS list TWO.LST 1  2  3 Error  57  while writing "
+                           "NEWFILES.DIR\r\nAborting...\r\n"))
+          << output;
+    } else {
+      EXPECT_TRUE(output.find("Processing BBS list TWO.LST\r\nDevice I/O error in line") !=
+                  std::string::npos)
+          << output;
+    }
+    EXPECT_EQ(exit_status_, 1);
+  }
+}
+
 // A directory of a pattern that cannot be listed ends the run before the
 // summary, rather than leave its lists out unseen.
 TEST_F(InjectedFaults, DirectoryOfAPatternThatCannotBeListedEndsTheRun) {

@@ -36,12 +36,15 @@ class StreamConsole {
   void end_line() {
     out_ += "\r\n";
     column_ = 1;
+    unwrapped_row_ = false;
   }
+  // Up to the next line end, no item is wrapped.
+  void start_unwrapped_row() { unwrapped_row_ = true; }
   const std::string& out() const { return out_; }
 
  private:
   void fit(std::size_t length) {
-    if (length == 0) return;
+    if (length == 0 || unwrapped_row_) return;
     if (static_cast<int>(length) > kWidth - (column_ - 1) && column_ != 1) end_line();
   }
   void put_char(char c) {
@@ -69,6 +72,7 @@ class StreamConsole {
 
   std::string out_;
   int column_ = 1;
+  bool unwrapped_row_ = false;
 };
 
 std::int16_t wrap16(int n) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(n)); }
@@ -258,13 +262,16 @@ Settings read_configuration(std::string_view bytes) {
     } else if (starts_with(line, "/ANYCASE")) {
       const std::string rest = value("/ANYCASE");
       settings.any_case = rest != "=NO" && rest != "=OFF";
+    } else if (starts_with(line, "/DROPEMPTY")) {
+      const std::string rest = value("/DROPEMPTY");
+      settings.drop_empty = rest != "=NO" && rest != "=OFF";
     }
   }
   return settings;
 }
 
 RunOutcome run(const std::string& configuration_name, std::string_view configuration,
-               const FileLookup& lookup) {
+               const FileLookup& lookup, bool quiet) {
   const Settings settings = read_configuration(configuration);
   StreamConsole console;
   RunOutcome outcome;
@@ -297,6 +304,10 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
     console.put_text("Accepting lower-case names.....");
     console.put_line(" yes");
   }
+  if (settings.drop_empty) {
+    console.put_text("Leaving out empty headers......");
+    console.put_line(" yes");
+  }
   console.put_line("");
 
   const std::optional<std::string> master = lookup(settings.master);
@@ -314,6 +325,9 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
   // One pass; a present code only in comparing mode.
   // Thrown by a pass whose new name finds the index full, after the message.
   struct IndexFull {};
+  // The header line of the list being read, while it waits for the list's
+  // first new entry.
+  std::string pending_header;
   auto scan = [&](const std::string& bytes, const std::string& name, int start_column,
                   bool comparing, const std::string& code) {
     const std::int64_t count_at_start = total;
@@ -321,9 +335,15 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
     const int category_end = static_cast<int>(code.size()) + settings.category_column - 1;
     // True while the lines read continue the entry written last.
     bool continuing = false;
+    // Quiet, the row shows the last count alone, one blank after the name.
+    const auto put_last_count = [&] {
+      if (!quiet || line_counter == 0) return;
+      console.put_text(" ");
+      console.put_number(line_counter);
+    };
     for (const std::string& line : read_lines(bytes)) {
       ++line_counter;
-      console.put_number(line_counter);
+      if (!quiet) console.put_number(line_counter);
       const std::optional<ListEntry> entry = recognize_entry(line, start_column, settings.any_case);
       if (!entry) {
         continuing = continuing && continues_description(line, start_column);
@@ -334,6 +354,7 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       continuing = false;
       if (index.find_key(entry->name_key)) continue;
       if (!index.add_key(entry->name_key)) {
+        put_last_count();
         console.put_text("Error ");
         console.put_number(14);
         console.put_text(" while reading ");
@@ -343,6 +364,8 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       }
       if (!comparing) continue;
       ++total;
+      new_files += pending_header;
+      pending_header.clear();
       std::string written = entry->cut_line;
       if (!code.empty()) {
         written.resize(category_end, ' ');
@@ -351,6 +374,7 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       new_files += written + "\r\n";
       continuing = settings.multiline;
     }
+    put_last_count();
     if (comparing) {
       console.put_text("  # new");
       const std::int64_t count = total - count_at_start;
@@ -362,6 +386,7 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
   };
 
   console.put_line("");
+  if (quiet) console.start_unwrapped_row();
   console.put_text("Indexing ");
   console.put_text(settings.master);
   try {
@@ -374,6 +399,7 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
 
   for (std::size_t i = 1; i < settings.lists.size(); ++i) {
     const ListSlot& list = settings.lists[i];
+    if (quiet) console.start_unwrapped_row();
     console.put_text("Processing BBS list ");
     console.put_text(list.path);
     const std::optional<std::string> bytes = lookup(list.path);
@@ -383,8 +409,9 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
       continue;
     }
     std::string code;
+    pending_header.clear();
     if (!list.header.empty()) {
-      new_files += " " + list.header + "\r\n";
+      (settings.drop_empty ? pending_header : new_files) += " " + list.header + "\r\n";
       code = category_code(list.header, settings.category_column);
     }
     try {
@@ -395,9 +422,15 @@ RunOutcome run(const std::string& configuration_name, std::string_view configura
     }
   }
 
-  const bool skipped = std::find(outcome.new_counts.begin(), outcome.new_counts.end(),
-                                 std::nullopt) != outcome.new_counts.end();
-  if (outcome.exit_status == 0 && skipped) outcome.exit_status = 2;
+  const auto skipped =
+      std::count(outcome.new_counts.begin(), outcome.new_counts.end(), std::nullopt);
+  if (outcome.exit_status == 0 && quiet) {
+    const auto read = static_cast<std::int64_t>(outcome.new_counts.size()) - skipped;
+    console.put_line(std::to_string(read) + (read == 1 ? " list read, " : " lists read, ") +
+                     std::to_string(skipped) + " skipped, " + std::to_string(total) +
+                     (total == 1 ? " new entry" : " new entries"));
+  }
+  if (outcome.exit_status == 0 && skipped > 0) outcome.exit_status = 2;
   outcome.console = console.out();
   outcome.new_files = new_files;
   return outcome;

@@ -68,6 +68,7 @@ struct Settings {
   int category_column = 0;
   bool multiline = false;
   bool any_case = false;
+  bool drop_empty = false;
   std::vector<ListSlot> lists;  // slot 0 first, never processed
 };
 
@@ -89,8 +90,9 @@ struct RunOutcome {
 // (upper-cased, trimmed), or std::nullopt when the opening fails.
 using FileLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
-// A batch run with the configuration file of that name and those bytes.
+// A batch run with the configuration file of that name and those bytes;
+// `quiet` as with /Q.
 RunOutcome run(const std::string& configuration_name, std::string_view configuration,
-               const FileLookup& lookup);
+               const FileLookup& lookup, bool quiet = false);
 
 }  // namespace novrak::testing::model

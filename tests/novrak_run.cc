@@ -16,7 +16,8 @@ std::string summary_text(const SummaryValues& values) {
          "Writing list of new files to... " + values.new_files + "\r\n" +
          "Adding category code at column." + values.category + "\r\n" +
          (values.multiline ? "Keeping continuation lines..... yes\r\n" : "") +
-         (values.any_case ? "Accepting lower-case names..... yes\r\n" : "") + "\r\n";
+         (values.any_case ? "Accepting lower-case names..... yes\r\n" : "") +
+         (values.drop_empty ? "Leaving out empty headers...... yes\r\n" : "") + "\r\n";
 }
 
 bool ends_with_report(const std::string& output, const std::string& text, int label) {

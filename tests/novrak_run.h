@@ -22,6 +22,7 @@ struct SummaryValues {
   std::string category = " <none>";
   bool multiline = false;  // the lines of the flags, shown only when set
   bool any_case = false;
+  bool drop_empty = false;
 };
 
 // The banner and summary as written to a stream, CR LF line ends.

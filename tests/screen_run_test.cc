@@ -513,5 +513,29 @@ TEST_F(ScreenRun, ResizeDuringARunKeepsTheScreenWhole) {
   }
 }
 
+// /Q is for logs: on the terminal the counter stays live, and the totals
+// show after the last list's row.
+TEST_F(ScreenRun, QuietRunKeepsTheLiveCounterAndShowsTheTotals) {
+  put("NOVRAK.CFG", "/ADDLIST=PIPE.LST\n/ADDLIST=GONE.LST\n");
+  put("UPLOADS.DIR", "");
+  PipeList list(path("PIPE.LST"));
+  ASSERT_TRUE(list.ready());
+  ASSERT_TRUE(list.send("A.ZIP\r\n"));
+  TmuxSession session(command("/B /Q"));
+  ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  1")) << session.dump();
+  ASSERT_TRUE(list.send("B.ZIP\r\n"));
+  ASSERT_TRUE(session.wait_for_text("Processing BBS list PIPE.LST  2")) << session.dump();
+  list.close();
+  ASSERT_TRUE(session.wait_for_exit()) << session.dump();
+  const auto& rows = session.last_screen();
+  EXPECT_TRUE(has_row_after(rows, "Processing BBS list PIPE.LST  2   # new 2",
+                            "Processing BBS list GONE.LST not found - skipping"))
+      << session.dump();
+  EXPECT_TRUE(has_row_after(rows, "Processing BBS list GONE.LST not found - skipping",
+                            "1 list read, 1 skipped, 2 new entries"))
+      << session.dump();
+  EXPECT_EQ(session.exit_status(), 2);
+}
+
 }  // namespace
 }  // namespace novrak::testing

@@ -38,9 +38,14 @@ CategoryCode category_code(std::string_view header, int category_column) {
   return code;
 }
 
+std::string header_line(std::string_view header) {
+  std::string line(1, kBlank);
+  line += header;
+  return line;
+}
+
 void write_header_line(TextWriter& new_files, std::string_view header) {
-  new_files.write_text(" ", false);
-  new_files.write_text(header, true);
+  new_files.write_text(header_line(header), true);
 }
 
 }  // namespace novrak

@@ -26,7 +26,10 @@ std::string split_path(std::string_view path);
 // header holds no marker.
 CategoryCode category_code(std::string_view header, int category_column);
 
-// Writes " " + header + CR LF to `new_files`.
+// The header's line in the new-files list: " " + header.
+std::string header_line(std::string_view header);
+
+// Writes header_line(header) + CR LF to `new_files`.
 void write_header_line(TextWriter& new_files, std::string_view header);
 
 }  // namespace novrak

@@ -19,6 +19,7 @@ CommandLine parse_command_line(std::string_view tail) {
   std::string rest = upper_cased(tail);
   line.batch = remove_first(rest, "/B");
   line.share = remove_first(rest, "/SHARE");
+  line.quiet = remove_first(rest, "/Q");
   const std::string_view name = strip_leading(rest, kBlank);
   if (!name.empty()) line.configuration_name = name;
   return line;

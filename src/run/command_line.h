@@ -1,6 +1,6 @@
-// The command line: the switches /B and /SHARE, found by plain text search
-// anywhere in the command tail and removed, and the configuration file name,
-// which is what remains.
+// The command line: the switches /B, /SHARE and /Q, found by plain text
+// search anywhere in the command tail and removed, and the configuration file
+// name, which is what remains.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@ constexpr std::string_view kDefaultConfigurationName = "NOVRAK.CFG";
 struct CommandLine {
   bool batch = false;
   bool share = false;
+  bool quiet = false;  // /Q: a console short enough for a log
   std::string configuration_name{kDefaultConfigurationName};
 };
 
@@ -22,7 +23,8 @@ struct CommandLine {
 std::string command_tail(int argc, const char* const* argv);
 
 // `tail` is the command tail as command_tail gives it (upper-cased). Only the
-// first "/B" and the first "/SHARE" count. The remaining text loses its
+// first "/B", then the first "/SHARE", then the first "/Q" count, each looked
+// for in what the ones before it left. The remaining text loses its
 // leading blanks; when nothing is left the default name stays. Trailing
 // blanks stay ("MY.CFG /B" names "MY.CFG ").
 CommandLine parse_command_line(std::string_view tail);

@@ -32,6 +32,34 @@ TEST(CommandLineTest, SwitchesAndName) {
   }
 }
 
+// /Q is looked for after /B and /SHARE are out, so a /Q those two leave
+// behind (or make) counts, and a /Q inside one of them is no switch.
+TEST(CommandLineTest, QuietAfterTheOtherSwitches) {
+  const struct {
+    const char* tail;
+    bool batch;
+    bool quiet;
+    const char* name;
+  } cases[] = {
+      {"/Q", false, true, "NOVRAK.CFG"},
+      {"/q /b", true, true, "NOVRAK.CFG"},
+      {"/B/Q MY.CFG", true, true, "MY.CFG"},
+      {"MY.CFG /Q", false, true, "MY.CFG "},
+      {"/QUIET", false, true, "UIET"},
+      {"/Q /Q", false, true, "/Q"},
+      {"//BQ", true, true, "NOVRAK.CFG"},
+      {"/SHAR/QE", false, true, "/SHARE"},
+      {"Q/", false, false, "Q/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const CommandLine line = parse_command_line(c.tail);
+    EXPECT_EQ(line.batch, c.batch);
+    EXPECT_EQ(line.quiet, c.quiet);
+    EXPECT_EQ(line.configuration_name, c.name);
+  }
+}
+
 TEST(CommandTailTest, JoinsTheArguments) {
   const struct {
     std::vector<const char*> arguments;

@@ -28,6 +28,7 @@ constexpr KeywordSpelling kKeywords[] = {
     {"/OUTCATAT=", Keyword::kOutCategoryAt},
     {"/MULTILINE", Keyword::kMultiline},
     {"/ANYCASE", Keyword::kAnyCase},
+    {"/DROPEMPTY", Keyword::kDropEmpty},
 };
 
 // A flag keyword sets its flag, unless the rest of its line says "=NO" or
@@ -102,6 +103,9 @@ void apply_configuration_line(std::string_view raw_line, RunSettings& settings, 
         break;
       case Keyword::kAnyCase:
         settings.any_case = flag_value(value);
+        break;
+      case Keyword::kDropEmpty:
+        settings.drop_empty_headers = flag_value(value);
         break;
     }
   }

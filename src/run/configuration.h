@@ -27,7 +27,8 @@ enum class Keyword {
   kMasterStartPosition,
   kOutCategoryAt,
   kMultiline,
-  kAnyCase
+  kAnyCase,
+  kDropEmpty
 };
 
 // The keyword the line begins with, upper-cased, at its first column; none

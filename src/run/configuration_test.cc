@@ -32,6 +32,7 @@ TEST(ConfigurationTest, EmptyConfigurationKeepsDefaults) {
   EXPECT_FALSE(settings.share);
   EXPECT_FALSE(settings.multiline);
   EXPECT_FALSE(settings.any_case);
+  EXPECT_FALSE(settings.drop_empty_headers);
 }
 
 TEST(ConfigurationTest, KeywordsAndValues) {
@@ -82,7 +83,7 @@ TEST(ConfigurationTest, LinesThatLookLikeKeywords) {
   }
   for (const std::string_view line :
        {"", "   ", "* /ADLIST=A", "\t/ADLIST=A", "X/ADDLIST=A", "/addlist=A", "/SHARED",
-        "/share=no", "/HEADER=", " * /X", "/MULTILINE", "/anycase=no"}) {
+        "/share=no", "/HEADER=", " * /X", "/MULTILINE", "/anycase=no", "/DropEmpty=off"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(looks_like_keyword(line));
   }
@@ -135,7 +136,7 @@ TEST(ConfigurationTest, FlagKeywords) {
       {{"@= NO"}, true}, {{"@=NONE"}, true}, {{"@=NO", "@"}, true},  {{"@", "@=OFF"}, false},
       {{" @"}, false},   {{"*@"}, false},    {{"@", "*@=NO"}, true},
   };
-  for (const std::string keyword : {"/MULTILINE", "/ANYCASE"}) {
+  for (const std::string keyword : {"/MULTILINE", "/ANYCASE", "/DROPEMPTY"}) {
     for (const auto& c : cases) {
       RunSettings settings;
       std::string shown = keyword + ":";
@@ -148,9 +149,9 @@ TEST(ConfigurationTest, FlagKeywords) {
         apply_configuration_line(line, settings);
       }
       SCOPED_TRACE(shown);
-      const bool multiline = keyword == "/MULTILINE";
-      EXPECT_EQ(settings.multiline, multiline && c.set);
-      EXPECT_EQ(settings.any_case, !multiline && c.set);
+      EXPECT_EQ(settings.multiline, keyword == "/MULTILINE" && c.set);
+      EXPECT_EQ(settings.any_case, keyword == "/ANYCASE" && c.set);
+      EXPECT_EQ(settings.drop_empty_headers, keyword == "/DROPEMPTY" && c.set);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "run/configuration.h"
 #include "run/list_patterns.h"
 #include "run/run_settings.h"
+#include "run/run_totals.h"
 #include "run/same_file.h"
 #include "run/summary.h"
 #include "scan/name_index.h"
@@ -102,6 +103,7 @@ class Run {
     inputs_read_.push_back(master->identity());
     on_file(FileUse::kReading, settings_.master_name, [&] {
       console_.put_line("");
+      console_.start_pass_row();
       console_.put_text(kIndexing);
       console_.put_text(settings_.master_name);
       ScanPass pass;
@@ -130,7 +132,12 @@ class Run {
   }
 
   const RunSettings& settings() const { return settings_; }
-  bool lists_skipped() const { return lists_skipped_; }
+  bool lists_skipped() const { return totals_.lists_skipped > 0; }
+  RunTotals totals() const {
+    RunTotals totals = totals_;
+    totals.new_entries = total_new_entries_;
+    return totals;
+  }
 
  private:
   NameCase name_case() const {
@@ -138,6 +145,7 @@ class Run {
   }
 
   void compare_list(const ListEntry& list) {
+    console_.start_pass_row();
     console_.put_text(kProcessing);
     console_.put_text(list.path);
     std::int16_t start_column = 1;
@@ -159,16 +167,23 @@ class Run {
           }
         });
     if (list_file == nullptr) {
-      lists_skipped_ = true;
+      ++totals_.lists_skipped;
       console_.put_line(kSkipping);
       return;
     }
     CategoryCode code;
+    // Left to the pass, the header line is written above the list's first
+    // new entry, so a list that adds nothing leaves nothing.
+    std::string pending_header;
     if (!list.header.empty()) {
-      on_file(FileUse::kWriting, settings_.new_files_name, [&] {
-        write_header_line(*new_files_, list.header);
-        code = category_code(list.header, settings_.category_column);
-      });
+      if (settings_.drop_empty_headers) {
+        pending_header = header_line(list.header);
+      } else {
+        on_file(FileUse::kWriting, settings_.new_files_name,
+                [&] { write_header_line(*new_files_, list.header); });
+      }
+      on_file(FileUse::kWriting, settings_.new_files_name,
+              [&] { code = category_code(list.header, settings_.category_column); });
     }
     ScanPass pass;
     pass.mode = ScanMode::kComparing;
@@ -177,8 +192,13 @@ class Run {
     pass.category_column = settings_.category_column;
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
+    pass.header_line = pending_header;
     on_file(FileUse::kReading, list.path, [&] {
-      if (!scan(*list_file, new_files_, pass)) lists_skipped_ = true;
+      if (scan(*list_file, new_files_, pass)) {
+        ++totals_.lists_read;
+      } else {
+        ++totals_.lists_skipped;  // cut short
+      }
     });
   }
 
@@ -252,7 +272,7 @@ class Run {
   TextWriter* new_files_ = nullptr;        // open from compare_lists on
   std::string refused_;                    // the new-files list as a pattern reaches it
   std::int64_t total_new_entries_ = 0;
-  bool lists_skipped_ = false;
+  RunTotals totals_;  // the lists; the new entries are total_new_entries_
 };
 
 }  // namespace
@@ -260,6 +280,7 @@ class Run {
 void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
                 const CommandLine& command_line) {
   Run run(file_system, files, console, command_line);
+  console.set_quiet(run.settings().quiet);
   try {
     out_of_memory_as_failure([&] {
       run.read_configuration_file();
@@ -275,6 +296,7 @@ void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
     throw;
   }
   stop_if_interrupted();
+  if (run.settings().quiet) console.put_line(totals_line(run.totals()));
   if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }
 

@@ -26,12 +26,14 @@ struct RunSettings {
   // /SHARE, kept as given: every file is opened the host's ordinary way,
   // which never keeps another process from reading or writing it.
   bool share = false;
+  bool quiet = false;  // /Q: each pass's row written once, and a totals line
   std::string master_name = "UPLOADS.DIR";
   std::int16_t master_start_column = 1;
   std::string new_files_name = "NEWFILES.DIR";
   std::int16_t category_column = 0;  // 0 or less: no category codes
   bool multiline = false;            // write the continuation lines of new entries
   bool any_case = false;             // accept 8.3 names in lower case
+  bool drop_empty_headers = false;   // a header line only above a new entry
   std::vector<ListEntry> lists = {ListEntry{"", "", 0}};
 
   std::int16_t list_count() const { return static_cast<std::int16_t>(lists.size() - 1); }
@@ -42,6 +44,7 @@ inline RunSettings settings_of(const CommandLine& command_line) {
   RunSettings settings;
   settings.batch = command_line.batch;
   settings.share = command_line.share;
+  settings.quiet = command_line.quiet;
   settings.configuration_name = command_line.configuration_name;
   return settings;
 }

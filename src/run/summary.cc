@@ -19,6 +19,7 @@ constexpr std::string_view kCategoryLabel = "Adding category code at column.";
 constexpr std::string_view kNoCategory = " <none>";
 constexpr std::string_view kMultilineLabel = "Keeping continuation lines.....";
 constexpr std::string_view kAnyCaseLabel = "Accepting lower-case names.....";
+constexpr std::string_view kDropEmptyLabel = "Leaving out empty headers......";
 constexpr std::string_view kFlagSet = " yes";
 constexpr std::string_view kQuestion = "A to abort, anything else runs";
 
@@ -53,6 +54,10 @@ void show_summary(Console& console, const RunSettings& settings) {
   }
   if (settings.any_case) {
     console.put_text(kAnyCaseLabel);
+    console.put_line(kFlagSet);
+  }
+  if (settings.drop_empty_headers) {
+    console.put_text(kDropEmptyLabel);
     console.put_line(kFlagSet);
   }
   console.put_line("");

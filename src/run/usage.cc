@@ -17,7 +17,7 @@ bool is_one_of(std::string_view tail, const std::array<std::string_view, N>& req
 }  // namespace
 
 const std::string_view kUsageText =
-    "Usage: novrak [/B] [/SHARE] [configuration-file]\n"
+    "Usage: novrak [/B] [/SHARE] [/Q] [configuration-file]\n"
     "       novrak --check [/SHARE] [configuration-file]\n"
     "       novrak -h | -? | --help | /?\n"
     "       novrak -v | --version\n"
@@ -27,6 +27,10 @@ const std::string_view kUsageText =
     "\n"
     "  /B                  batch: do not ask \"A to abort, anything else runs\"\n"
     "  /SHARE              accepted for DOS; changes nothing on Linux\n"
+    "  /Q                  quiet, for logs: when the output is not a terminal,\n"
+    "                      each file's line is written once, with its last\n"
+    "                      count; at the end a line of totals (lists read,\n"
+    "                      skipped, new entries)\n"
     "  configuration-file  default NOVRAK.CFG in the current directory\n"
     "  --check             check the configuration and every file it names, one\n"
     "                      line per problem; writes and asks nothing; exit\n"
@@ -44,6 +48,7 @@ const std::string_view kUsageText =
     "(FOO      ZIP). A tab counts as a blank. In the configuration file:\n"
     "  /MULTILINE          also copy the indented lines under a new entry\n"
     "  /ANYCASE            also accept lower-case 8.3 names (foo.zip)\n"
+    "  /DROPEMPTY          write a list's header only above its first new entry\n"
     "  (a line with =NO or =OFF after the keyword switches it off)\n"
     "\n"
     "Exit status:\n"

@@ -99,6 +99,10 @@ class Pass {
     index_.add_key(entry->key);
     if (pass_.mode == ScanMode::kIndexing) return;
     ++found_.new_entries;
+    if (!header_line_.empty()) {
+      write_line(header_line_);
+      header_line_ = {};
+    }
     write_line(with_category_code(cut));
     continuation_.entry_written();
   }
@@ -135,8 +139,9 @@ class Pass {
   // those that may continue one: the one place that tells whether an
   // indented line follows a written entry looks at them.
   const CandidateTable table_;
-  std::vector<std::uint32_t> picked_;  // the candidates of a block
-  std::int64_t next_taken_ = 1;        // the number of the line after the last one taken
+  std::vector<std::uint32_t> picked_;                 // the candidates of a block
+  std::string_view header_line_ = pass_.header_line;  // until the first new entry
+  std::int64_t next_taken_ = 1;  // the number of the line after the last one taken
   std::string written_;
 };
 

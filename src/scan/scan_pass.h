@@ -25,6 +25,10 @@ struct ScanPass {
   std::int16_t category_column = 0;
   NameCase name_case = NameCase::kUpperOnly;
   bool keep_continuations = false;  // write a new entry's continuation lines
+  // Written to the new-files list just before the pass's first new entry,
+  // when not empty: the header line of a list that is to leave no header
+  // when it adds nothing.
+  std::string_view header_line;
 };
 
 // How far a pass came: the lines read and the new entries found.
@@ -40,8 +44,9 @@ void check_category_column(const ScanPass& pass);
 // Runs the pass over `list` from where it stands to its end, advancing
 // `counter` for every line read. `new_files` is null in the indexing pass.
 // `found` is filled as the pass goes, so that after a failure it tells how
-// far the pass came. Failures are not caught: the reader and the writer mark
-// theirs with their file. Leaves `list` open.
+// far the pass came. The header line of `pass`, when there is one, is
+// written just before the first new entry. Failures are not caught: the
+// reader and the writer mark theirs with their file. Leaves `list` open.
 void scan_list(TextReader& list, TextWriter* new_files, LineCounter& counter, NameIndex& index,
                const ScanPass& pass, ScanFound& found);
 

@@ -82,7 +82,7 @@ class StandardConsole final : public Console {
   void put_text(std::string_view text) override {
     fit(text.size());
     output_->draw(text);
-    output_->flush();
+    flush_item();
   }
 
   void put_line(std::string_view text) override {
@@ -95,7 +95,7 @@ class StandardConsole final : public Console {
     const NumberText item(number);
     fit(item.view().size());
     output_->draw_plain(item.view());
-    output_->flush();
+    flush_item();
   }
 
   void put_number_line(std::int64_t number) override {
@@ -108,6 +108,7 @@ class StandardConsole final : public Console {
   void end_line() override {
     output_->end_line();
     output_->flush();
+    quiet_row_ = false;
   }
 
   int cursor_column() const override {
@@ -126,8 +127,12 @@ class StandardConsole final : public Console {
 
   LineCounter line_counter(int column) override {
     check_column(column);
-    return LineCounter(stream_, screen_, column, size_.width);
+    return LineCounter(stream_, screen_, column, size_.width, quiet_row_);
   }
+
+  void set_quiet(bool quiet) override { quiet_ = quiet && stream_ != nullptr; }
+
+  void start_pass_row() override { quiet_row_ = quiet_; }
 
   std::string ask_reply(std::string_view question) override {
     for (;;) {
@@ -151,7 +156,10 @@ class StandardConsole final : public Console {
 
   void put_break() override { output_->draw(kBreakText); }
 
-  void write_raw(std::string_view bytes) override { output_->write_raw(bytes); }
+  void write_raw(std::string_view bytes) override {
+    quiet_row_ = false;
+    output_->write_raw(bytes);
+  }
 
   bool interactive() const override { return keyboard_ && screen_ != nullptr; }
 
@@ -194,7 +202,14 @@ class StandardConsole final : public Console {
   }
 
   void fit(std::size_t length) {
+    if (quiet_row_) return;
     if (needs_line_end(length, output_->fit_column(), size_.width)) output_->end_line();
+  }
+
+  // Each item is sent on at once, except on a quiet pass row, which is sent
+  // on whole at its end.
+  void flush_item() {
+    if (!quiet_row_) output_->flush();
   }
 
   void check_column(int column) const {
@@ -233,6 +248,8 @@ class StandardConsole final : public Console {
   Screen* screen_ = nullptr;
   StreamOutput* stream_ = nullptr;
   bool restored_ = false;
+  bool quiet_ = false;           // quiet mode on a stream
+  bool quiet_row_ = false;       // a pass's row in quiet mode, until its line end
   bool reply_after_cr_ = false;  // the last stream reply ended with a CR
 };
 

@@ -47,6 +47,17 @@ class Console {
   // line_counter.h); fails with 5 outside 1 to W. The console outlives it.
   virtual LineCounter line_counter(int column) = 0;
 
+  // Quiet mode, for logs, set before the first pass. It changes only the rows
+  // of the passes, and only in stream mode; the screen keeps its live
+  // counter.
+  virtual void set_quiet(bool quiet) = 0;
+  // Starts a pass's row: the text naming the file, its counter and whatever
+  // follows on the row up to its line end. In quiet stream mode no item of
+  // the row is wrapped by the fit rule, the counter writes its last count
+  // alone, one blank after the text before it (as the screen's row shows
+  // it), and the row is sent on when it ends.
+  virtual void start_pass_row() = 0;
+
   // Writes the question and "? ", reads one reply line and parses it; asks
   // again after "Redo from start". Ctrl+C or a termination signal ends the
   // run through the break path (take_break_path). Stream input that ends

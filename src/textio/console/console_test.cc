@@ -321,6 +321,35 @@ TEST(ConsoleStreamTest, LineCounterWritesWhatPutNumberWould) {
   }
 }
 
+// Quiet, only a pass's row changes: its items are not wrapped, its counter
+// writes the last count alone, and the fit rule holds again after its end.
+TEST(ConsoleStreamTest, QuietPassRowIsUnwrappedWithItsLastCount) {
+  const std::string name(70, 'x');
+  StreamConsole console;
+  console->set_quiet(true);
+  console->put_text(name);
+  console->put_line("0123456789A");
+  console->start_pass_row();
+  console->put_text(name);
+  {
+    LineCounter counter = console->line_counter(2);
+    counter.count_lines(40000);
+    counter.flush_before_read(true);
+    counter.count_line();
+  }
+  console->put_text("  # new");
+  console->put_number_line(12);
+  console->start_pass_row();
+  console->put_text(name);
+  { LineCounter counter = console->line_counter(2); }
+  console->put_line(" not found - skipping");
+  console->put_text(name);
+  console->put_line("0123456789A");
+  EXPECT_EQ(console.output(), name + "\r\n0123456789A\r\n" + name + "  40001   # new 12 \r\n" +
+                                  name + " not found - skipping\r\n" + name +
+                                  "\r\n0123456789A\r\n");
+}
+
 TEST(ConsoleStreamTest, LineCounterColumnOutsideTheRowFailsWith5) {
   StreamConsole console;
   for (int column : {0, 81}) {

@@ -17,7 +17,8 @@ constexpr std::chrono::milliseconds kFlushInterval{50};
 
 }  // namespace
 
-LineCounter::LineCounter(StreamOutput* stream, Screen* screen, int column, int width)
+LineCounter::LineCounter(StreamOutput* stream, Screen* screen, int column, int width,
+                         bool last_count_only)
     : stream_(stream),
       screen_(screen),
       column_(column),
@@ -30,16 +31,22 @@ LineCounter::LineCounter(StreamOutput* stream, Screen* screen, int column, int w
                       : column + static_cast<int>(NumberText::kMaxSize) - 1 <= width
                           ? kScreenLinesPerShow
                           : 1),
+      last_count_only_(last_count_only),
       text_(std::make_unique<CounterText>(0)) {}
 
 LineCounter::~LineCounter() {
-  if (text_) show();
+  if (!text_) return;
+  if (last_count_only_) {
+    write_last_count();
+  } else {
+    show();
+  }
 }
 
 LineCounter::LineCounter(LineCounter&&) noexcept = default;
 
 void LineCounter::show() {
-  if (unshown_ == 0) return;
+  if (unshown_ == 0 || last_count_only_) return;
   if (stream_ != nullptr) {
     stream_->draw_counting(*text_, unshown_, width_);
   } else {
@@ -61,6 +68,7 @@ void LineCounter::show() {
 }
 
 void LineCounter::flush_before_read(bool read_may_wait) {
+  if (last_count_only_) return;
   const auto now = std::chrono::steady_clock::now();
   if (!read_may_wait && now - last_flush_ < kFlushInterval) return;
   last_flush_ = now;
@@ -70,6 +78,16 @@ void LineCounter::flush_before_read(bool read_may_wait) {
   } else {
     screen_->flush();
   }
+}
+
+// Where the screen leaves the column before the counter unwritten, which
+// shows a blank, the row of a log gets one.
+void LineCounter::write_last_count() {
+  if (unshown_ == 0) return;
+  const NumberText item(unshown_);
+  stream_->draw_plain(" ");
+  stream_->draw_plain(item.view());
+  unshown_ = 0;
 }
 
 void LineCounter::draw_on_screen() {

@@ -4,7 +4,9 @@
 // and never wrapping. The counts collect and are written or drawn together
 // by show(), which the pass calls before anything else is written, and which
 // happens at the latest when the counter goes away: the stream's bytes and
-// the screen's final state are those of one count per line.
+// the screen's final state are those of one count per line. A counter of a
+// quiet row (a stream only) writes nothing while it counts, and its last
+// count alone, after one blank, when it goes away.
 #pragma once
 
 #include <chrono>
@@ -20,8 +22,9 @@ class CounterText;
 class LineCounter {
  public:
   // Exactly one of `stream` and `screen` is set; the caller has checked that
-  // `column` lies in 1 to `width`.
-  LineCounter(StreamOutput* stream, Screen* screen, int column, int width);
+  // `column` lies in 1 to `width`. `last_count_only` needs `stream`.
+  LineCounter(StreamOutput* stream, Screen* screen, int column, int width,
+              bool last_count_only = false);
   ~LineCounter();
   LineCounter(LineCounter&&) noexcept;
   LineCounter(const LineCounter&) = delete;
@@ -50,6 +53,7 @@ class LineCounter {
 
  private:
   void draw_on_screen();
+  void write_last_count();
 
   StreamOutput* stream_;
   Screen* screen_;
@@ -57,6 +61,7 @@ class LineCounter {
   int width_;
   long lines_per_show_;
   long unshown_ = 0;
+  bool last_count_only_;
   std::unique_ptr<CounterText> text_;
   std::chrono::steady_clock::time_point last_flush_{};
 };
