@@ -34,7 +34,7 @@ std::size_t content_length(const char* bytes, std::size_t start, std::size_t end
 LineReader::LineReader(std::unique_ptr<ReadableFile> file, LineStartKernel kernel)
     : file_(std::move(file)),
       kernel_(kernel),
-      bytes_(std::make_unique<char[]>(kBufferSize)),
+      bytes_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       starts_(std::make_unique_for_overwrite<std::uint32_t[]>(kBufferSize + 2)) {
   starts_[0] = 0;
 }
@@ -171,7 +171,12 @@ bool LineReader::fill() {
     }
     lines_ = found;
     hold_back_long_line();
-    if (lines_ > 0) return true;
+    if (lines_ > 0) {
+      // The bytes after the lines are set, so that a look past a line's end
+      // never meets memory that was never written.
+      std::memset(bytes_.get() + data_end_, 0, kSlack);
+      return true;
+    }
     if (line_too_long_) raise_failure(FailureCode::kIllegalFunctionCall);
     if (file_done_) {
       data_end_ = 0;
