@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "list_lines.h"
@@ -13,16 +14,27 @@ namespace {
 
 constexpr std::size_t kLineCount = 4096;
 
+// The lines lie one after the other in one buffer, as in a reader's block,
+// with the bytes recognition may read after the last one.
 void run_over(benchmark::State& state, const std::vector<std::string>& lines,
               std::int16_t start_column) {
+  std::string buffer;
+  for (const auto& line : lines) buffer += line + "\r\n";
+  buffer.append(kEntryReach, '\0');
+  std::vector<std::string_view> views;
+  std::size_t at = 0;
+  for (const auto& line : lines) {
+    views.push_back(std::string_view(buffer).substr(at, line.size()));
+    at += line.size() + 2;
+  }
   std::size_t bytes = 0;
   for (const auto& line : lines) bytes += line.size();
   std::size_t accepted = 0;
   for (auto _ : state) {
-    for (const auto& line : lines) {
-      auto entry = recognize_entry(line, start_column, NameCase::kUpperOnly);
-      accepted += entry.has_value();
-      benchmark::DoNotOptimize(entry);
+    for (const std::string_view line : views) {
+      NameKey key;
+      accepted += recognize_entry(line, start_column, NameCase::kUpperOnly, key);
+      benchmark::DoNotOptimize(key);
     }
   }
   benchmark::DoNotOptimize(accepted);

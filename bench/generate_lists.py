@@ -12,7 +12,7 @@ of distinct names the run can meet stays below the index's capacity.
 
 Usage: generate_lists.py OUTDIR [--seed N] [--lists N] [--lines N] [--scale N]
                                 [--master-lines N] [--master-names N]
-                                [--extra-names N]
+                                [--extra-names N] [--column-one]
 """
 
 import argparse
@@ -174,6 +174,8 @@ def main(argv):
     parser.add_argument("--master-names", type=int, default=9_000)
     parser.add_argument("--extra-names", type=int, default=3_000,
                         help="names beyond the master's, spread over the BBS lists")
+    parser.add_argument("--column-one", action="store_true",
+                        help="every BBS list at start column 1 (no indented lists)")
     options = parser.parse_args(argv)
     if not 1 <= options.lists <= 199:
         parser.error("--lists must be 1 to 199")
@@ -241,7 +243,7 @@ def main(argv):
         board_rng = random.Random(options.seed * 1000 + number)
         own = range(shared_count + (number - 1) * own_count, shared_count + number * own_count)
         layout = number % 3  # 0 dotted, 1 directory listing, 2 mixed
-        start_column = 3 if number % 5 == 0 else 1
+        start_column = 3 if number % 5 == 0 and not options.column_one else 1
         prefix = " " * (start_column - 1)
         master_size = len(master_names)
 

@@ -3,13 +3,17 @@
 
 In one session and alternating, round by round, it runs: `novrak /B` with
 standard output to /dev/null (stream mode), `wc -l` and `cat` over the
-master list and every BBS list, and `novrak /B` on a pseudo-terminal (screen
-mode). It prints the median wall time of each, the ratios, novrak's CPU time
-(user + system) against its wall time, the peak resident memory of novrak,
-and as its last line a one-line summary. With --cpus every command runs under
-`taskset -c CPUS`, so that a figure for one CPU is taken the same way.
+master list and every BBS list, with --read-loop a program that only read()s
+the same files in blocks of 128 KiB (bench/read_loop.cc), and `novrak /B` on
+a pseudo-terminal (screen mode). It prints the median wall time of each, the
+ratios (median, and the least and most of the rounds' own ratios), novrak's
+CPU time (user + system) against its wall time, the peak resident memory of
+novrak, and as its last line a one-line summary. With --cpus every command
+runs under `taskset -c CPUS`, so that a figure for one CPU is taken the same
+way.
 
 Usage: measure.py --novrak BINARY --data DIR [--runs N] [--cpus LIST] [--label TEXT]
+                  [--read-loop BINARY]
 """
 
 import argparse
@@ -25,8 +29,10 @@ import tempfile
 import termios
 import time
 
-# The most novrak may take, as a multiple of `wc -l` over the same files.
-WC_TARGET = 1.8
+# The most novrak may take, as a multiple of `wc -l` over the same files,
+# and what it aims at.
+WC_TARGET = 1.6
+WC_AIM = 1.4
 
 TERMINAL_ROWS = 25
 TERMINAL_COLUMNS = 80
@@ -175,6 +181,7 @@ def main(argv):
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--cpus", default="")
     parser.add_argument("--label", default="")
+    parser.add_argument("--read-loop", default="")
     options = parser.parse_args(argv)
     if options.runs < 5:
         parser.error("--runs must be at least 5")
@@ -202,6 +209,9 @@ def main(argv):
         "cat": lambda: run_stream(["cat"] + files, data_dir),
         "screen": lambda: run_on_terminal([novrak, "/B"], data_dir),
     }
+    if options.read_loop:
+        read_loop = os.path.abspath(options.read_loop)
+        commands["read"] = lambda: run_stream([read_loop] + files, data_dir)
     order = list(commands)
     timings = {name: Timing() for name in order}
     for round_number in range(options.runs):
@@ -225,7 +235,10 @@ def main(argv):
     print("medians of %d alternating runs (wall time, ms):" % options.runs)
     for name, title in (("novrak", "novrak /B, stdout to /dev/null"),
                         ("screen", "novrak /B on an 80x25 pseudo-terminal"),
-                        ("wc", "wc -l"), ("cat", "cat > /dev/null")):
+                        ("wc", "wc -l"), ("cat", "cat > /dev/null"),
+                        ("read", "read() loop, 128 KiB blocks")):
+        if name not in timings:
+            continue
         timing = timings[name]
         extra = ""
         if name == "screen":
@@ -236,18 +249,30 @@ def main(argv):
     novrak_ms = timings["novrak"].median_ms()
     wc_ratio = novrak_ms / timings["wc"].median_ms()
     cat_ratio = novrak_ms / timings["cat"].median_ms()
+    # Each round's own ratio, of runs taken side by side: their spread shows
+    # how noisy the session was.
+    for name in ("wc", "cat", "read"):
+        if name in timings:
+            ratios = [a / b for a, b in zip(timings["novrak"].seconds, timings[name].seconds)]
+            print("novrak/%s: %.2f (rounds %.2f to %.2f)" %
+                  (name, novrak_ms / timings[name].median_ms(), min(ratios), max(ratios)))
+    read_ratio = ""
+    if "read" in timings:
+        read_ratio = " novrak/read=%.2f" % (novrak_ms / timings["read"].median_ms())
     screen_ratio = timings["screen"].median_ms() / novrak_ms
     cpu_ratio = statistics.median(timings["novrak"].cpu_seconds) * 1000.0 / novrak_ms
     print("CPU time (user + system) of novrak: %.2f x its wall time" % cpu_ratio)
     print("peak RSS of novrak: %d KiB stream mode, %s screen mode (%s)" %
           (stream_rss, "%d KiB" % screen_rss if screen_rss else "not measured", rss_method))
+    print("aim: novrak/wc <= %.1f: %s" % (WC_AIM, "met" if wc_ratio <= WC_AIM else "not yet"))
     print("targets: novrak/wc <= %.1f: %s; CPU/wall <= 1.2: %s; peak RSS <= 4096 KiB: %s; "
           "screen/stream <= 1.1: %s" %
           (WC_TARGET, "met" if wc_ratio <= WC_TARGET else "MISSED", "met" if cpu_ratio <= 1.2 else "MISSED",
            "met" if peak_rss <= 4096 else "MISSED", "met" if screen_ratio <= 1.1 else "MISSED"))
     label = (" " + options.label) if options.label else ""
-    print("summary: novrak/wc=%.2f novrak/cat=%.2f cpu/wall=%.2f screen/stream=%.2f "
-          "peak_rss_kb=%d%s" % (wc_ratio, cat_ratio, cpu_ratio, screen_ratio, peak_rss, label))
+    print("summary: novrak/wc=%.2f novrak/cat=%.2f%s cpu/wall=%.2f screen/stream=%.2f "
+          "peak_rss_kb=%d%s" % (wc_ratio, cat_ratio, read_ratio, cpu_ratio, screen_ratio, peak_rss,
+                                label))
     return 0
 
 

@@ -81,10 +81,10 @@ void BM_ReadAndRecognize(benchmark::State& state) {
     NameIndex index;
     TextReader& list = files.open_input(kFileName);
     while (!list.end_of_file()) {
-      const auto entry = recognize_entry(list.read_line(), 1, NameCase::kUpperOnly);
-      if (!entry) continue;
-      if (index.find_key(entry->key)) continue;
-      index.add_key(entry->key);
+      NameKey key;
+      if (!recognize_entry_copied(list.read_line(), 1, NameCase::kUpperOnly, key)) continue;
+      if (index.find_key(key)) continue;
+      index.add_key(key);
       ++new_names;
     }
     list.close();

@@ -16,13 +16,36 @@
 namespace {
 
 using novrak::NameCase;
-using novrak::RecognizedEntry;
+using novrak::NameKey;
 using novrak::upper_case;
 
 constexpr std::string_view kExcludedFirstCharacters = "/[]|<>+=;, ?*";
 
 void check(bool condition) {
   if (!condition) std::abort();
+}
+
+struct RecognizedEntry {
+  std::string_view cut_line;
+  NameKey key;
+};
+
+// The line's entry, recognised as a copy and in a buffer where other bytes
+// follow the line, as in a reader's buffer; the two must agree.
+std::optional<RecognizedEntry> recognized(std::string_view line, std::int16_t start_column,
+                                          NameCase name_case) {
+  RecognizedEntry entry{};
+  const bool copied = novrak::recognize_entry_copied(line, start_column, name_case, entry.key);
+  std::string buffer(line);
+  buffer.append(novrak::kEntryReach, 'A');
+  NameKey key{};
+  const bool in_buffer = novrak::recognize_entry(std::string_view(buffer).substr(0, line.size()),
+                                                 start_column, name_case, key);
+  check(in_buffer == copied);
+  if (!copied) return std::nullopt;
+  check(key.view() == entry.key.view());
+  entry.cut_line = novrak::cut_line(line, start_column);
+  return entry;
 }
 
 bool same(const std::optional<RecognizedEntry>& a, const std::optional<RecognizedEntry>& b) {
@@ -45,16 +68,15 @@ std::string any_case_name(std::string_view cut) {
 
 // What every entry under `name_case` promises.
 void check_entry(std::string_view line, std::int16_t start_column, NameCase name_case) {
-  const std::optional<RecognizedEntry> entry =
-      novrak::recognize_entry(line, start_column, name_case);
+  const std::optional<RecognizedEntry> entry = recognized(line, start_column, name_case);
   // No state is kept between calls.
-  check(same(entry, novrak::recognize_entry(line, start_column, name_case)));
+  check(same(entry, recognized(line, start_column, name_case)));
   // A start column of 1 or less examines the line from column 1; a larger one
   // is the same as recognising the line cut there with start column 1.
   if (start_column <= 1) {
-    check(same(entry, novrak::recognize_entry(line, 1, name_case)));
+    check(same(entry, recognized(line, 1, name_case)));
   } else if (line.size() >= static_cast<std::size_t>(start_column)) {
-    const auto cut = novrak::recognize_entry(line.substr(start_column - 1), 1, name_case);
+    const auto cut = recognized(line.substr(start_column - 1), 1, name_case);
     check(same(entry, cut));
   } else {
     check(!entry);  // shorter than the start column
@@ -100,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_entry(line, start_column, NameCase::kAnyCase);
   // Any case only adds entries: those of upper case keep their key, and each
   // added one is an 8.3 name with one dot, its key that name upper-cased.
-  const auto upper_only = novrak::recognize_entry(line, start_column, NameCase::kUpperOnly);
-  const auto any_case = novrak::recognize_entry(line, start_column, NameCase::kAnyCase);
+  const auto upper_only = recognized(line, start_column, NameCase::kUpperOnly);
+  const auto any_case = recognized(line, start_column, NameCase::kAnyCase);
   if (upper_only) {
     check(same(upper_only, any_case));
   } else if (any_case) {

@@ -222,20 +222,34 @@ TEST_F(InjectedFaults, HeaderAboveTheFirstNewEntryFailsAsAWriteOfTheNewFiles) {
 }
 
 // A directory of a pattern that cannot be listed ends the run before the
-// summary, rather than leave its lists out unseen.
+// summary, rather than leave its lists out unseen; running out of memory
+// while listing is that failure, not a missing file.
 TEST_F(InjectedFaults, DirectoryOfAPatternThatCannotBeListedEndsTheRun) {
-  put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n");
-  put("UPLOADS.DIR", "");
-  put("A.LST", "A.ZIP\n");
-  put("CDROM/ONE/FILES.BBS", "ONE.ZIP\n");
-  put("CDROM/TWO/FILES.BBS", "TWO.ZIP\n");
-  put_bytes("NEWFILES.DIR", "old");
-  // The root, CDROM, then ONE: the second directory on the CD fails.
-  faults_.fail_call(HostOperation::kListDirectory, 4, EIO);
-  const std::string output = run_in_process({"/B"});
-  EXPECT_TRUE(output.starts_with("\r\nDevice I/O error in line 0 of module NOVRAK")) << output;
-  EXPECT_EQ(file("NEWFILES.DIR"), "old");
-  EXPECT_EQ(exit_status_, 1);
+  const struct {
+    int error;
+    const char* report;
+  } cases[] = {
+      {EIO, "Device I/O error"},
+      {EACCES, "Path/File access error"},
+      {ENOMEM, "Out of memory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.report);
+    put("NOVRAK.CFG", "/ADDLIST=A.LST\n/ADDLIST=C:\\CDROM\\*\\FILES.BBS\n");
+    put("UPLOADS.DIR", "");
+    put("A.LST", "A.ZIP\n");
+    put("CDROM/ONE/FILES.BBS", "ONE.ZIP\n");
+    put("CDROM/TWO/FILES.BBS", "TWO.ZIP\n");
+    put_bytes("NEWFILES.DIR", "old");
+    FaultInjectingFileSystem faults(host_);
+    // The root, CDROM, then ONE: the second directory on the CD fails.
+    faults.fail_call(HostOperation::kListDirectory, 4, c.error);
+    const std::string output = run_in_process({"/B"}, faults);
+    EXPECT_TRUE(output.starts_with("\r\n" + std::string(c.report) + " in line 0 of module NOVRAK"))
+        << output;
+    EXPECT_EQ(file("NEWFILES.DIR"), "old");
+    EXPECT_EQ(exit_status_, 1);
+  }
 }
 
 // An input linked or renamed to the new-files list's name after that name
@@ -297,6 +311,25 @@ TEST_F(InjectedFaults, ListSwappedForTheNewFilesListIsSkipped) {
       << output;
   EXPECT_EQ(file("NEWFILES.DIR"), "A.ZIP\r\nC.ZIP\r\n");
   EXPECT_EQ(exit_status_, 2);
+}
+
+// A run lists each host directory once, for the patterns and for every name
+// it opens there, whatever the case of the host's names.
+TEST_F(InjectedFaults, EachDirectoryIsListedOnceInARun) {
+  std::string configuration = "/ADDLIST=LISTS\\*.LST\n";
+  for (int i = 0; i < 10; ++i) {
+    put("lists/l" + std::to_string(i) + ".lst", "L" + std::to_string(i) + ".ZIP\n");
+    configuration += "/ADDLIST=C:\\LISTS\\L" + std::to_string(i) + ".LST\n";
+  }
+  put("NOVRAK.CFG", configuration);
+  put("UPLOADS.DIR", "");
+  const std::string output = run_in_process({"/B"});
+  EXPECT_NE(output.find("Processing BBS list C:\\LISTS\\L9.LST 1   # new 1 \r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(exit_status_, 0);
+  // The run's directory and LISTS.
+  EXPECT_EQ(faults_.calls(HostOperation::kListDirectory), 2);
 }
 
 }  // namespace

@@ -190,5 +190,29 @@ TEST_F(Interrupt, PipeIsReadAsItsLateWriterFillsIt) {
   EXPECT_EQ(result.exit_status, 0);
 }
 
+// Twelve links back to their own directory make a pattern's directories
+// endless: each termination signal still ends the run with its status, the
+// new-files list not yet made.
+TEST_F(Interrupt, SignalWhilePatternsExpandEndsTheRun) {
+  std::filesystem::create_directories(path("D"));
+  for (int i = 0; i < 12; ++i) {
+    std::filesystem::create_directory_symlink(".", path("D/L" + std::to_string(i)));
+  }
+  put("NOVRAK.CFG", "/ADDLIST=C:\\D\\*\\*\\*\\*\\*\\*\\*\\*\\NONE.LST\n");
+  put("UPLOADS.DIR", "");
+  const struct {
+    int signal_number;
+    int status;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+  for (const auto& [signal_number, expected_status] : cases) {
+    SCOPED_TRACE(signal_number);
+    const pid_t pid = start_novrak(dir_.path(), path("console.txt"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, signal_number);
+    EXPECT_EQ(exit_status_within(pid, std::chrono::seconds(20)), expected_status);
+    EXPECT_FALSE(file("NEWFILES.DIR").has_value());
+  }
+}
+
 }  // namespace
 }  // namespace novrak::testing

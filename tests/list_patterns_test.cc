@@ -158,5 +158,134 @@ TEST_F(ListPatterns, AtMost32767ListsAfterExpansion) {
   }
 }
 
+// The lists a run reads, in order, by the names it shows them under.
+std::vector<std::string> lists_read(const std::string& output) {
+  static constexpr std::string_view kProcessing = "Processing BBS list ";
+  std::vector<std::string> lists;
+  for (std::size_t at = output.find(kProcessing); at != std::string::npos;
+       at = output.find(kProcessing, at + 1)) {
+    const std::size_t start = at + kProcessing.size();
+    lists.push_back(output.substr(start, output.find(' ', start) - start));
+  }
+  return lists;
+}
+
+// Areas at several depths, mixed case, a directory named like a file, links
+// back up the tree and a link to a sibling.
+class AnyDirectories : public ListPatterns {
+ protected:
+  void SetUp() override {
+    ListPatterns::SetUp();
+    list("CD/FILES.BBS", "TOP.ZIP");
+    list("CD/b/FILES.BBS", "B.ZIP");
+    list("CD/a/Files.bbs", "A.ZIP");
+    list("CD/a/deep/x/y/files.bbs", "DEEP.ZIP");
+    list("CD/c/FILES.BBS/FILES.BBS", "INSIDE.ZIP");
+    list("CD/LongDirectoryName/FILES.BBS", "LONG.ZIP");
+    std::filesystem::create_directory_symlink("..", path("CD/a/LOOP"));
+    std::filesystem::create_directory_symlink(".", path("CD/a/deep/SELF"));
+    std::filesystem::create_directory_symlink("b", path("CD/LINKB"));
+  }
+};
+
+TEST_F(AnyDirectories, EveryDirectoryOnceDepthFirst) {
+  put("NOVRAK.CFG", "/ADDLIST=c:\\cd\\**\\files.bbs\n/DIRSTARTCOL=3\n");
+  const ProcessResult result = run({"/B"});
+  EXPECT_EQ(result.exit_status, 0);
+  // The link to B reaches a file already read; the links up are not entered.
+  EXPECT_EQ(lists_read(result.output),
+            (std::vector<std::string>{"C:\\CD\\FILES.BBS", "C:\\CD\\A\\FILES.BBS",
+                                      "C:\\CD\\A\\DEEP\\X\\Y\\FILES.BBS", "C:\\CD\\B\\FILES.BBS",
+                                      "C:\\CD\\C\\FILES.BBS\\FILES.BBS"}))
+      << result.output;
+  EXPECT_EQ(file("NEWFILES.DIR"),
+            "TOP.ZIP       CD/FILES.BBS\r\n"
+            "A.ZIP         CD/a/Files.bbs\r\n"
+            "DEEP.ZIP      CD/a/deep/x/y/files.bbs\r\n"
+            "B.ZIP         CD/b/FILES.BBS\r\n"
+            "INSIDE.ZIP    CD/c/FILES.BBS/FILES.BBS\r\n");
+}
+
+TEST_F(AnyDirectories, CheckCountsTheListsFound) {
+  put("NOVRAK.CFG",
+      "/ADDLIST=C:\\CD\\**\\FILES.BBS\n/ADDLIST=C:\\CD\\**\n/ADDLIST=C:\\CD\\**\\*.*.*\n");
+  const ProcessResult result = run({"--check"});
+  EXPECT_EQ(result.output,
+            "C:\\CD\\**\\*.*.*: Bad file name (error 64), cannot be expanded\n"
+            "C:\\CD\\**: no file matches, skipped\n"
+            "7 lists, 2 problems\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+// "**" stands for at most 32 directories.
+TEST_F(AnyDirectories, ThirtyTwoDirectoriesDeepAtMost) {
+  std::string deep = "DEEP";
+  for (int depth = 1; depth <= 33; ++depth) {
+    deep += "/A";
+    if (depth >= 32) list(deep + "/X.LST", "X" + std::to_string(depth) + ".ZIP");
+  }
+  put("NOVRAK.CFG", "/ADDLIST=C:\\DEEP\\**\\X.LST\n/DIRSTARTCOL=3\n");
+  const ProcessResult result = run({"/B"});
+  EXPECT_EQ(lists_read(result.output).size(), 1u) << result.output;
+  EXPECT_NE(file("NEWFILES.DIR")->find("X32.ZIP"), std::string::npos);
+  EXPECT_EQ(file("NEWFILES.DIR")->find("X33.ZIP"), std::string::npos);
+}
+
+// Each pair of configurations reads the same lists in the same order.
+TEST_F(AnyDirectories, SameListsAsPatternsWithout) {
+  const struct {
+    const char* with;
+    const char* without;
+  } cases[] = {
+      {"C:\\CDROM\\**\\FILES.BBS", "C:\\CDROM\\FILES.BBS\n/ADDLIST=C:\\CDROM\\*\\FILES.BBS"},
+      {"LISTS\\**\\*.LST", "LISTS\\*.LST"},
+      {"C:\\CD\\**\\Y\\FILES.BBS", "C:\\CD\\A\\DEEP\\X\\Y\\FILES.BBS"},
+      {"C:\\CD\\**\\X\\**\\FILES.BBS", "C:\\CD\\A\\DEEP\\X\\Y\\FILES.BBS"},
+      {"C:\\CD\\A**\\FILES.BBS", "C:\\CD\\A*\\FILES.BBS"},  // two '*' inside a name
+      {"C:\\CD\\**", "C:\\CD\\NONE.*"},                     // "**" names no file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.with);
+    put("NOVRAK.CFG", std::string("/ADDLIST=") + c.with + "\n");
+    const std::vector<std::string> with = lists_read(run({"/B"}).output);
+    put("NOVRAK.CFG", std::string("/ADDLIST=") + c.without + "\n");
+    const std::vector<std::string> without = lists_read(run({"/B"}).output);
+    EXPECT_EQ(with.size(), without.size());
+    for (std::size_t i = 0; i < with.size() && i < without.size(); ++i) {
+      if (with[i].find('*') == std::string::npos) {
+        EXPECT_EQ(with[i], without[i]);
+      }
+    }
+  }
+}
+
+// A pattern that is a bad name, or that expands to more lists than the table
+// holds, ends the run before the summary.
+TEST_F(ListPatterns, PatternFailuresEndTheRun) {
+  std::filesystem::create_directories(path("D"));
+  list("D/X.LST", "X.ZIP");
+  for (int i = 0; i < 12; ++i) {
+    std::filesystem::create_directory_symlink(".", path("D/L" + std::to_string(i)));
+  }
+  const struct {
+    const char* pattern;
+    const char* report;
+  } cases[] = {
+      {"C:\\*.*.*", "Bad file name"},
+      {"C:\\?????????.LST", "Bad file name"},
+      {"C:\\LISTS\\..\\..\\*.LST", "Bad file name"},
+      // 248,832 matches of one file under as many names.
+      {"C:\\D\\*\\*\\*\\*\\*\\X.LST", "Overflow"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    put("NOVRAK.CFG", std::string("/ADDLIST=") + c.pattern + "\n");
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.output.find("NOVRAK version"), std::string::npos);
+    EXPECT_TRUE(ends_with_report(result.output, c.report, 0)) << result.output;
+  }
+}
+
 }  // namespace
 }  // namespace novrak::testing

@@ -20,6 +20,7 @@ namespace {
 constexpr std::string_view kCheckRequest = "--CHECK";
 constexpr std::string_view kNeverUsed = " before the first /ADDLIST=, never used";
 constexpr std::string_view kCannotBeListed = "a directory cannot be listed";
+constexpr std::string_view kCannotBeExpanded = "cannot be expanded";
 constexpr std::string_view kTooManyLists = "too many lists once the patterns are expanded: ";
 constexpr std::string_view kSameFileAs = "the same file as ";
 constexpr std::string_view kAddsNothing = ", adds nothing";
@@ -100,11 +101,13 @@ class Check {
 
   void expand_patterns() {
     try {
-      expand_list_patterns(file_system_, settings_,
-                           [&](const ListEntry& pattern, const Failure& failure) {
-                             unlisted_patterns_.insert(pattern.path);
-                             problem(open_failure_text(pattern.path, failure, kCannotBeListed));
-                           });
+      expand_list_patterns(
+          file_system_, settings_, [&](const ListEntry& pattern, const Failure& failure) {
+            unlisted_patterns_.insert(pattern.path);
+            const bool bad_name = failure.code() == FailureCode::kBadFileName;
+            problem(open_failure_text(pattern.path, failure,
+                                      bad_name ? kCannotBeExpanded : kCannotBeListed));
+          });
     } catch (const Failure& failure) {
       problem(settings_.configuration_name + ": " + std::string(kTooManyLists) +
               failure_description(failure));

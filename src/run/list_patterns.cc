@@ -1,7 +1,10 @@
 #include "run/list_patterns.h"
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,12 +14,17 @@
 #include "run/same_file.h"
 #include "textio/files/file_system.h"
 #include "textio/files/name_resolution.h"
+#include "textio/interrupt.h"
 #include "textio/text.h"
 
 namespace novrak {
 namespace {
 
 constexpr char kSeparator = '\\';
+// A whole component that stands for any number of directories, none
+// included, and the most it stands for.
+constexpr std::string_view kAnyDirectories = "**";
+constexpr std::size_t kMaxDirectoriesDeep = 32;
 
 using Components = std::vector<std::string>;
 
@@ -30,79 +38,142 @@ std::string name_text(char drive, const Components& components) {
   return text;
 }
 
+ResolvedName directory_name(char drive, const Components& components) {
+  ResolvedName name;
+  name.drive = drive;
+  name.components = components;
+  name.text = name_text(drive, components);
+  return name;
+}
+
+// Walks the directories one pattern reaches, depth first, and hands out the
+// files it matches in order; with "**", each file once.
 class PatternMatcher {
  public:
+  using Match = std::function<void(std::string name)>;
+
   PatternMatcher(FileSystem& file_system, const RunSettings& settings)
       : file_system_(file_system),
         never_matched_{file_key(file_system, settings.configuration_name),
                        file_key(file_system, settings.master_name),
                        file_key(file_system, settings.new_files_name)} {}
 
-  // The resolved names of the files `path` matches, in order.
-  std::vector<std::string> matches(std::string_view path) {
-    ResolvedName pattern;
-    try {
-      pattern = resolve_pattern(path);
-    } catch (const Failure&) {
-      return {};  // a bad name matches nothing
-    }
+  // Calls `match` with the resolved name of each file `path` matches, in
+  // order. Raises 64 when the pattern is a bad name, and the failure of a
+  // directory on the way that cannot be listed.
+  void expand(std::string_view path, const Match& match) {
+    pattern_ = resolve_pattern(path);
     // A pattern ending in a separator names a directory, never a file.
-    if (pattern.components.empty() || pattern.components.back().empty()) return {};
-    std::vector<Components> found = {{}};
-    for (std::size_t i = 0; i < pattern.components.size(); ++i) {
-      const bool last = i + 1 == pattern.components.size();
-      std::vector<Components> next;
-      for (const Components& directory : found) {
-        extend(pattern.drive, directory, pattern.components[i], last, next);
-      }
-      found = std::move(next);
+    if (pattern_.components.empty() || pattern_.components.back().empty()) return;
+    match_ = &match;
+    any_directories_ =
+        std::ranges::find(pattern_.components, kAnyDirectories) != pattern_.components.end();
+    found_ = FileKeySet();
+    Components directory;
+    expand_from(0, directory);
+  }
+
+ private:
+  // Matches the pattern's components from `index` on in `directory`.
+  void expand_from(std::size_t index, Components& directory) {
+    const std::string& component = pattern_.components[index];
+    const bool last = index + 1 == pattern_.components.size();
+    if (component.empty()) {  // two separators in a row
+      directory.push_back(component);
+      expand_from(index + 1, directory);
+      directory.pop_back();
+      return;
     }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> names;
-    for (const Components& components : found) {
-      std::string name = name_text(pattern.drive, components);
-      if (reachable(name)) names.push_back(std::move(name));
+    if (component == kAnyDirectories) {
+      // The last component names files, which "**" never stands for.
+      if (!last) descend(index + 1, directory, directory.size());
+      return;
+    }
+    for (const auto& [name, link] : entries(directory, last, component)) {
+      directory.push_back(name);
+      if (last) {
+        found(directory);
+      } else {
+        expand_from(index + 1, directory);
+      }
+      directory.pop_back();
+    }
+  }
+
+  // What "**" stands for: `directory` itself, then each directory below it
+  // in order, down to kMaxDirectoriesDeep below the first (whose components
+  // are the first `start` of `directory`), each followed by the rest of the
+  // pattern from `index`. A link back to a directory on the way down from
+  // the first is not entered; only a link can lead back.
+  void descend(std::size_t index, Components& directory, std::size_t start) {
+    expand_from(index, directory);
+    if (directory.size() - start == kMaxDirectoriesDeep) return;
+    for (const auto& [name, link] : entries(directory, false, "")) {
+      directory.push_back(name);
+      if (!link || !leads_back(directory, start)) descend(index, directory, start);
+      directory.pop_back();
+    }
+  }
+
+  // True when the last directory of `directory` is one of those before it,
+  // from the first `start` components on.
+  bool leads_back(const Components& directory, std::size_t start) {
+    const std::optional<FileIdentity> target = identify(directory, directory.size());
+    if (!target) return false;
+    for (std::size_t size = start; size < directory.size(); ++size) {
+      if (identify(directory, size) == target) return true;
+    }
+    return false;
+  }
+
+  std::optional<FileIdentity> identify(const Components& directory, std::size_t size) {
+    const Components prefix(directory.begin(), directory.begin() + size);
+    return file_system_.identify(directory_name(pattern_.drive, prefix));
+  }
+
+  // The upper-cased names, in order, of the entries of `directory` that a
+  // DOS name reaches and that `component` matches (every one when it is
+  // empty): files for the last component, directories for the others; each
+  // with whether it is a link. Host names differing only in case are one.
+  std::map<std::string, bool> entries(const Components& directory, bool files,
+                                      const std::string& component) {
+    std::map<std::string, bool> names;
+    for (const DirectoryEntry& entry :
+         file_system_.list_directory(directory_name(pattern_.drive, directory))) {
+      stop_if_interrupted();
+      if (entry.directory == files || !is_dos_name(entry.name)) continue;
+      std::string name = upper_cased(entry.name);
+      if (component.empty() || component_matches(component, name)) {
+        names[std::move(name)] |= entry.link;
+      }
     }
     return names;
   }
 
- private:
-  // Adds to `next` the directory's entries that `component` matches: files
-  // for the last component, directories for the others.
-  void extend(char drive, const Components& directory, const std::string& component, bool last,
-              std::vector<Components>& next) {
-    if (component.empty()) {  // two separators in a row
-      next.push_back(directory);
-      next.back().push_back(component);
+  // Hands out a match when its whole name can be opened, it is none of the
+  // files that never match, and, for a pattern with "**", the pattern has not
+  // reached its file before.
+  void found(const Components& components) {
+    std::string name = name_text(pattern_.drive, components);
+    const FileKey key = file_key(file_system_, name);
+    if (!key.name) return;  // longer than a resolved name may be
+    if (std::ranges::any_of(never_matched_,
+                            [&](const FileKey& other) { return same_file(key, other); })) {
       return;
     }
-    ResolvedName listed;
-    listed.drive = drive;
-    listed.components = directory;
-    listed.text = name_text(drive, directory);
-    std::set<std::string> names;  // host names differing only in case are one
-    for (const DirectoryEntry& entry : file_system_.list_directory(listed)) {
-      if (entry.directory == last || !is_dos_name(entry.name)) continue;
-      std::string name = upper_cased(entry.name);
-      if (component_matches(component, name)) names.insert(std::move(name));
+    if (any_directories_) {
+      if (found_.find(key) != nullptr) return;
+      found_.add(key, name);
     }
-    for (const std::string& name : names) {
-      next.push_back(directory);
-      next.back().push_back(name);
-    }
-  }
-
-  // A match is kept when its whole name can be opened and it is none of the
-  // files that never match.
-  bool reachable(const std::string& name) {
-    const FileKey key = file_key(file_system_, name);
-    if (!key.name) return false;  // longer than a resolved name may be
-    return std::none_of(std::begin(never_matched_), std::end(never_matched_),
-                        [&](const FileKey& other) { return same_file(key, other); });
+    (*match_)(std::move(name));
   }
 
   FileSystem& file_system_;
   const FileKey never_matched_[3];
+  ResolvedName pattern_;
+  const Match* match_ = nullptr;
+  bool any_directories_ = false;
+  FileKeySet found_;
 };
 
 }  // namespace
@@ -117,30 +188,42 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
   if (first_pattern == settings.lists.end()) return;
   PatternMatcher matcher(file_system, settings);
   std::vector<ListEntry> lists(settings.lists.begin(), first_pattern);
-  const auto add = [&](ListEntry list) {
-    if (lists.size() > static_cast<std::size_t>(kMaxLists)) raise_failure(FailureCode::kOverflow);
-    lists.push_back(std::move(list));
+  // The table has a slot 0 that holds no list.
+  const auto make_room = [&](std::size_t more) {
+    if (lists.size() + more > static_cast<std::size_t>(kMaxLists)) {
+      raise_failure(FailureCode::kOverflow);
+    }
   };
   for (auto list = first_pattern; list != settings.lists.end(); ++list) {
     if (!is_list_pattern(list->path)) {
-      add(*list);
+      make_room(0);
+      lists.push_back(*list);
       continue;
     }
-    std::vector<std::string> names;
+    // Each match is the pattern's list under the match's name. A failure
+    // here, a directory that cannot be listed, names the pattern.
+    std::vector<ListEntry> matches;
     try {
-      // A failure here, a directory that cannot be listed, names the pattern.
-      names = on_file(FileUse::kReading, list->path, [&] { return matcher.matches(list->path); });
+      on_file(FileUse::kReading, list->path, [&] {
+        matcher.expand(list->path, [&](std::string name) {
+          make_room(matches.size());
+          ListEntry& match = matches.emplace_back(*list);
+          match.path = std::move(name);
+        });
+      });
     } catch (const Failure& failure) {
-      if (!listing_failed) throw;
+      if (!listing_failed || failure.code() == FailureCode::kOverflow ||
+          failure.code() == FailureCode::kOutOfMemory) {
+        throw;
+      }
       listing_failed(*list, failure);
+      matches.clear();
     }
-    if (names.empty()) add(*list);
-    // Each match is the pattern's list under the match's name.
-    for (std::string& name : names) {
-      ListEntry match = *list;
-      match.path = std::move(name);
-      add(std::move(match));
+    if (matches.empty()) {
+      make_room(0);
+      lists.push_back(*list);
     }
+    std::ranges::move(matches, std::back_inserter(lists));
   }
   settings.lists = std::move(lists);
 }

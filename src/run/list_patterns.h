@@ -4,8 +4,11 @@
 // directories, following links; an entry matches only when a DOS name
 // reaches it exactly, and entries whose names differ only in case are one
 // match. Matches come in the order of their resolved names, component by
-// component, byte by byte. The configuration file, the master list and the
-// new-files list never match.
+// component, byte by byte. A whole component "**" stands for any number of
+// directories, none included, up to 32 deep, taken depth first (a directory
+// before those in it); links that lead back to a directory on its way down
+// are not entered, and a file it reaches twice is one match. The
+// configuration file, the master list and the new-files list never match.
 #pragma once
 
 #include <functional>
@@ -27,10 +30,11 @@ using ListingFailed = std::function<void(const ListEntry& pattern, const Failure
 
 // Replaces each pattern in settings.lists by the lists it matches, shown and
 // opened by their resolved names ("C:\CDROM\CPM\FILES.BBS"). A pattern that
-// matches nothing stays one list under its own name. Raises 6 when more than
-// kMaxLists lists result. A directory that cannot be listed raises its
-// failure, or, given `listing_failed`, is passed to it and its pattern stays
-// one list.
+// matches nothing stays one list under its own name. Raises 6 as soon as
+// one list more than kMaxLists would result, and 7 when memory runs out. A
+// pattern that is a bad name (64) or a directory that cannot be listed
+// raises its failure, or, given `listing_failed`, is passed to it and its
+// pattern stays one list. A pending interrupt takes the break path.
 void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
                           const ListingFailed& listing_failed = nullptr);
 

@@ -17,6 +17,7 @@
 #include "run/driver.h"
 #include "run/usage.h"
 #include "textio/console/console.h"
+#include "textio/files/directory_cache.h"
 #include "textio/files/posix_file_system.h"
 #include "textio/files/text_files.h"
 #include "textio/interrupt.h"
@@ -51,7 +52,8 @@ bool answer_information_request(std::string_view tail) {
 std::optional<ExitStatus> answer_check_request(std::string_view tail) {
   const std::optional<std::string> checked = check_request(tail);
   if (!checked) return std::nullopt;
-  PosixFileSystem file_system;
+  PosixFileSystem host;
+  DirectoryCache file_system(host);
   const CheckReport report = check_configuration(file_system, parse_command_line(*checked));
   write_standard_output(report.text);
   return report.problems == 0 ? ExitStatus::kSuccess : ExitStatus::kFailure;
@@ -78,7 +80,9 @@ int end_before_console(const Failure& failure) {
 
 }  // namespace
 
-int run_program(int argc, const char* const* argv, FileSystem& file_system, Console& console) {
+int run_program(int argc, const char* const* argv, FileSystem& host, Console& console) {
+  // Each host directory the run looks into is listed once.
+  DirectoryCache file_system(host);
   TextFiles files(file_system);
   set_step_label(step::kDriver);
   ExitStatus status = ExitStatus::kSuccess;

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -20,11 +19,6 @@
 #include "scan/name_key.h"
 
 namespace novrak {
-
-struct RecognizedEntry {
-  std::string_view cut_line;  // the line from the start column on
-  NameKey key;
-};
 
 // Whether names must be upper case, or may be in any case when they have
 // the 8.3 shape of one dot with 1 to 8 bytes before it and 1 to 3 after.
@@ -61,56 +55,55 @@ inline std::string_view cut_line(std::string_view line, std::int16_t start_colum
   return start_column > 1 ? line.substr(static_cast<std::size_t>(start_column - 1)) : line;
 }
 
-// Accepts or rejects a line; no side effects, no allocation. The cut line
-// views `line`. A start column of 1 or less examines the line from column 1.
-// Inline: it is called for every line read. After the first character the
-// tests are combined without branches, so that the mix of layouts and other
-// lines in a list costs one branch per line that cannot be predicted, not
-// one per test.
-inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
-                                                      std::int16_t start_column,
-                                                      NameCase name_case) {
-  // Every return gives back `entry`, so the result is built where the caller
-  // keeps it and never copied.
-  std::optional<RecognizedEntry> entry;
-  if (static_cast<long>(line.size()) < start_column) return entry;
-  const std::string_view cut = cut_line(line, start_column);
-  if (cut.empty() || entry_bytes::kNeverFirst[static_cast<int>(name_case)]
-                                             [static_cast<unsigned char>(cut.front())]) {
-    return entry;
+// Bytes that recognition reads from the start column on, also where the
+// line ends before them: those past its end count as blanks, but they must
+// be readable (a reader's buffer keeps that much after its last byte).
+constexpr std::size_t kEntryReach = 16;
+
+namespace entry_bytes {
+
+// Recognition of the cut line of `size` bytes at `bytes`, with kEntryReach
+// bytes readable there; see recognize_entry.
+inline bool recognize_cut(const char* bytes, std::size_t size, NameCase name_case, NameKey& key) {
+  if (size == 0 || kNeverFirst[static_cast<int>(name_case)][static_cast<unsigned char>(bytes[0])]) {
+    return false;
   }
 
   // The name field is the cut line's first 12 columns, padded with blanks,
   // and column 13 after them, with every tab made a blank. Masks of its
   // columns (bit 0 for column 1) tell where the blanks, the dots and the
   // lower-case letters stand.
-  char padded[16];
-  const char* line_bytes = cut.data();
-  if (cut.size() < sizeof padded) {
-    std::memset(padded, ' ', sizeof padded);
-    std::memcpy(padded, cut.data(), cut.size());
-    line_bytes = padded;
-  }
-  alignas(16) char field[16];
+  alignas(16) char field[kEntryReach];
   unsigned blanks = 0;
   unsigned dots = 0;
   unsigned lower_case = 0;
 #if defined(__SSE2__)
-  const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_bytes));
+  const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   const __m128i blank = _mm_set1_epi8(' ');
-  const __m128i tabs = _mm_cmpeq_epi8(read, _mm_set1_epi8(entry_bytes::kTab));
-  const __m128i bytes = _mm_or_si128(_mm_andnot_si128(tabs, read), _mm_and_si128(tabs, blank));
-  _mm_store_si128(reinterpret_cast<__m128i*>(field), bytes);
+  __m128i kept = _mm_cmpeq_epi8(read, _mm_set1_epi8(kTab));
+  // Tabs become blanks, and so do the columns after the line's end. Most
+  // entries are longer than the field: for them the branch, which is
+  // predicted, spares the line's length a place on the way to the key.
+  if (size < kEntryReach) {
+    const __m128i after_end =
+        _mm_cmpgt_epi8(_mm_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16),
+                       _mm_set1_epi8(static_cast<char>(size)));
+    kept = _mm_or_si128(kept, after_end);
+  }
+  kept = _mm_xor_si128(kept, _mm_set1_epi8(-1));
+  const __m128i field_bytes =
+      _mm_or_si128(_mm_and_si128(kept, read), _mm_andnot_si128(kept, blank));
+  _mm_store_si128(reinterpret_cast<__m128i*>(field), field_bytes);
   const auto lanes = [](__m128i matches) {
     return static_cast<unsigned>(_mm_movemask_epi8(matches));
   };
-  blanks = lanes(_mm_cmpeq_epi8(bytes, blank));
-  dots = lanes(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')));
-  lower_case = lanes(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
-                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1))));
+  blanks = lanes(_mm_cmpeq_epi8(field_bytes, blank));
+  dots = lanes(_mm_cmpeq_epi8(field_bytes, _mm_set1_epi8('.')));
+  lower_case = lanes(_mm_and_si128(_mm_cmpgt_epi8(field_bytes, _mm_set1_epi8('a' - 1)),
+                                   _mm_cmplt_epi8(field_bytes, _mm_set1_epi8('z' + 1))));
 #else
   for (std::size_t i = 0; i < sizeof field; ++i) {
-    const char c = line_bytes[i] == entry_bytes::kTab ? ' ' : line_bytes[i];
+    const char c = i >= size || bytes[i] == kTab ? ' ' : bytes[i];
     field[i] = c;
     blanks |= unsigned{c == ' '} << i;
     dots |= unsigned{c == '.'} << i;
@@ -147,7 +140,7 @@ inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
                              ((dots & name_columns) == 1u << dot) & (dot >= 1) & (dot <= 8) &
                              (extension_length >= 1) & (extension_length <= 3);
   accepted &= ((lower_case & key_columns) == 0) | any_case_name;
-  if (!accepted) return entry;
+  if (!accepted) return false;
 
   // A dotted name keeps its columns up to the blank, then blanks. A listed one
   // keeps its base name of 1 to 8 characters and then takes the dot, the
@@ -172,14 +165,42 @@ inline std::optional<RecognizedEntry> recognize_entry(std::string_view line,
       (written_high & high_kept) | (static_cast<std::uint32_t>(kBlanks) & ~high_kept);
   const std::uint64_t key_low = dotless ? listed_low : dotted_name ? name_low : written_low;
   const std::uint32_t key_high = dotless ? listed_high : dotted_name ? name_high : written_high;
-  entry.emplace();
-  entry->cut_line = cut;
-  store_bytes(entry->key.bytes.data(), key_low);
-  store_bytes(entry->key.bytes.data() + 8, key_high);
+  store_bytes(key.bytes.data(), key_low);
+  store_bytes(key.bytes.data() + 8, key_high);
   if (any_case_name) {
-    for (char& c : entry->key.bytes) c = static_cast<char>(c - ((c >= 'a') & (c <= 'z')) * 32);
+    for (char& c : key.bytes) c = static_cast<char>(c - ((c >= 'a') & (c <= 'z')) * 32);
   }
-  return entry;
+  return true;
+}
+
+}  // namespace entry_bytes
+
+// Whether the line is an entry; for an entry sets `key` (and leaves it as it
+// was for any other line). No allocation. The entry's text is
+// cut_line(line, start_column). A start column of 1 or less examines the
+// line from column 1. Reads kEntryReach bytes from the start column on, past
+// the line's end too: the caller keeps them readable.
+// Inline: it is called for every line read. After the first character the
+// tests are combined without branches (but for one on a line shorter than
+// the field), so that the mix of layouts and other lines in a list costs one
+// branch per line that cannot be predicted, not one per test.
+inline bool recognize_entry(std::string_view line, std::int16_t start_column, NameCase name_case,
+                            NameKey& key) {
+  if (static_cast<long>(line.size()) < start_column) return false;
+  const std::string_view cut = cut_line(line, start_column);
+  return entry_bytes::recognize_cut(cut.data(), cut.size(), name_case, key);
+}
+
+// recognize_entry for a line with nothing readable after it: the first
+// kEntryReach bytes from the start column on are copied before they are
+// read. For lines that do not lie in a reader's buffer.
+inline bool recognize_entry_copied(std::string_view line, std::int16_t start_column,
+                                   NameCase name_case, NameKey& key) {
+  if (static_cast<long>(line.size()) < start_column) return false;
+  const std::string_view cut = cut_line(line, start_column);
+  char head[kEntryReach] = {};
+  cut.copy(head, kEntryReach);
+  return entry_bytes::recognize_cut(head, cut.size(), name_case, key);
 }
 
 }  // namespace novrak

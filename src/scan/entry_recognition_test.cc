@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace novrak {
@@ -14,6 +15,29 @@ std::string spelled(std::string text) {
     if (c == '>') c = '\t';
   }
   return text;
+}
+
+// The key of the line's entry, or nothing for a line that is no entry. The
+// line is recognised twice: in a buffer where bytes that would change the key
+// follow it, as in a reader's buffer, and copied with nothing after it; both
+// must agree.
+std::optional<NameKey> recognized(const std::string& line, int start_column, NameCase name_case) {
+  const auto column = static_cast<std::int16_t>(start_column);
+  NameKey copied_key{};
+  const bool copied = recognize_entry_copied(line, column, name_case, copied_key);
+  for (const char after : {'A', '.', 'a'}) {
+    SCOPED_TRACE(std::string("followed by ") + after);
+    const std::string buffer = line + std::string(kEntryReach, after);
+    NameKey key{};
+    const bool entry =
+        recognize_entry(std::string_view(buffer).substr(0, line.size()), column, name_case, key);
+    EXPECT_EQ(entry, copied);
+    if (entry && copied) {
+      EXPECT_EQ(key.view(), copied_key.view());
+    }
+  }
+  if (!copied) return std::nullopt;
+  return copied_key;
 }
 
 constexpr NameCase kUpper = NameCase::kUpperOnly;
@@ -29,10 +53,11 @@ struct Accepted {
 // Recognises the case's line under `name_case` and checks its key and cut line.
 void expect_entry(const Accepted& c, NameCase name_case) {
   const std::string line = spelled(c.line);
-  const auto entry = recognize_entry(line, static_cast<std::int16_t>(c.start_column), name_case);
-  ASSERT_TRUE(entry.has_value());
-  EXPECT_EQ(std::string(entry->key.view()), spelled(c.key));
-  EXPECT_EQ(std::string(entry->cut_line), c.cut_line ? spelled(c.cut_line) : line);
+  const auto key = recognized(line, c.start_column, name_case);
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(std::string(key->view()), spelled(c.key));
+  EXPECT_EQ(std::string(cut_line(line, static_cast<std::int16_t>(c.start_column))),
+            c.cut_line ? spelled(c.cut_line) : line);
 }
 
 // Lines that are entries whether or not names may be in any case: the key is
@@ -101,8 +126,7 @@ TEST(EntryRecognitionTest, AcceptedInAnyCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_FALSE(
-        recognize_entry(spelled(c.line), static_cast<std::int16_t>(c.start_column), kUpper));
+    EXPECT_FALSE(recognized(spelled(c.line), c.start_column, kUpper));
     expect_entry(c, kAny);
   }
 }
@@ -160,8 +184,7 @@ TEST(EntryRecognitionTest, Rejected) {
   for (const NameCase name_case : {kUpper, kAny}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.line) + (name_case == kAny ? " (any case)" : ""));
-      EXPECT_FALSE(
-          recognize_entry(spelled(c.line), static_cast<std::int16_t>(c.start_column), name_case));
+      EXPECT_FALSE(recognized(spelled(c.line), c.start_column, name_case));
     }
   }
 }
@@ -174,8 +197,8 @@ TEST(EntryRecognitionTest, BytesThatNeverStartAnEntry) {
     for (int byte = 1; byte < 256; ++byte) {
       SCOPED_TRACE(byte);
       const std::string line = std::string(1, static_cast<char>(byte)) + "B.ZIP";
-      const bool starts = recognize_entry(line, 1, name_case).has_value() ||
-                          recognize_entry(line.substr(0, 1), 1, name_case).has_value();
+      const bool starts = recognized(line, 1, name_case).has_value() ||
+                          recognized(line.substr(0, 1), 1, name_case).has_value();
       EXPECT_EQ(never[static_cast<std::size_t>(byte)], !starts);
     }
   }

@@ -11,8 +11,6 @@ namespace {
 // Room for the names of a small board without growing.
 constexpr std::size_t kInitialSlots = 1024;
 
-constexpr NameKey kFree{};
-
 std::uint64_t random_seed() {
   std::random_device source;
   return std::uint64_t{source()} << 32 | source();
@@ -30,33 +28,38 @@ std::uint64_t next_seed_word(std::uint64_t& state) {
 
 NameIndex::NameIndex() : NameIndex(random_seed()) {}
 
-NameIndex::NameIndex(std::uint64_t seed) : slots_(kInitialSlots, kFree), mask_(kInitialSlots - 1) {
+NameIndex::NameIndex(std::uint64_t seed)
+    : slots_(kInitialSlots), tags_(kInitialSlots + kTagGroup, kFreeTag), mask_(kInitialSlots - 1) {
   for (std::uint64_t& word : seed_) word = next_seed_word(seed);
 }
 
 void NameIndex::add_key(const NameKey& key) {
   if (size_ >= kCapacity) raise_failure(FailureCode::kOutOfStringSpace);
-  ++size_;
-  if (words_of(key.bytes.data()).empty()) {
-    holds_empty_ = true;
-    return;
-  }
-  // At most half the slots are taken, so probes stay short.
-  if (2 * size_ > slots_.size()) {
-    std::vector<NameKey> old(slots_.size() * 2, kFree);
-    std::swap(old, slots_);
-    mask_ = slots_.size() - 1;
-    for (const NameKey& slot : old) {
-      if (!words_of(slot.bytes.data()).empty()) place(slot);
+  // At most seven slots in eight are taken: a search looks at the tags of
+  // a run of slots and compares keys only where a tag matches, so a long
+  // run costs little, and a small table stays in the processor's caches.
+  if (8 * (size_ + 1) > 7 * slots_.size()) {
+    const std::size_t grown = slots_.size() * 2;
+    std::vector<NameKey> old_slots(grown);
+    std::vector<std::uint8_t> old_tags(grown + kTagGroup, kFreeTag);
+    std::swap(old_slots, slots_);
+    std::swap(old_tags, tags_);
+    mask_ = grown - 1;
+    for (std::size_t at = 0; at < old_slots.size(); ++at) {
+      if (old_tags[at] != kFreeTag) place(old_slots[at]);
     }
   }
   place(key);
+  ++size_;
 }
 
 void NameIndex::place(const NameKey& key) {
-  std::size_t at = slot_of(words_of(key.bytes.data()));
-  while (!words_of(slots_[at].bytes.data()).empty()) at = (at + 1) & mask_;
+  const std::uint64_t hash = hash_of(words_of(key.bytes.data()));
+  std::size_t at = hash & mask_;
+  while (tags_[at] != kFreeTag) at = (at + 1) & mask_;
   slots_[at] = key;
+  tags_[at] = tag_of(hash);
+  if (at < kTagGroup) tags_[slots_.size() + at] = tag_of(hash);
 }
 
 }  // namespace novrak

@@ -9,6 +9,7 @@
 
 #include "scan/byte_words.h"
 #include "scan/name_key.h"
+#include "scan/tag_group.h"
 
 namespace novrak {
 
@@ -22,14 +23,22 @@ class NameIndex {
   // Seeded as given, for tests that need the same layout each time.
   explicit NameIndex(std::uint64_t seed);
 
-  // Inline: it is called for every entry read.
+  // Inline: it is called for every entry read. The tags of a group of slots
+  // are matched at once; a key is compared only in a slot whose tag is its
+  // own, and the search ends at the group's first free slot.
   bool find_key(const NameKey& key) const {
     const Words words = words_of(key.bytes.data());
-    if (words.empty()) return holds_empty_;
-    for (std::size_t at = slot_of(words);; at = (at + 1) & mask_) {
-      const Words slot = words_of(slots_[at].bytes.data());
-      if (slot == words) return true;
-      if (slot.empty()) return false;
+    const std::uint64_t hash = hash_of(words);
+    const std::uint8_t tag = tag_of(hash);
+    for (std::size_t at = hash & mask_;; at = (at + kTagGroup) & mask_) {
+      const TagMatches group = match_tags(tags_.data() + at, tag);
+      // The slots up to the first free one; all of them when none is free.
+      const std::uint32_t before_free = (group.free & (0u - group.free)) - 1;
+      for (std::uint32_t found = group.same & before_free; found != 0; found &= found - 1) {
+        const std::size_t slot = (at + static_cast<unsigned>(__builtin_ctz(found))) & mask_;
+        if (words_of(slots_[slot].bytes.data()) == words) return true;
+      }
+      if (group.free != 0) return false;
     }
   }
   // Adds a key that find_key does not know. Fails with 14 when the index
@@ -39,13 +48,11 @@ class NameIndex {
   std::size_t size() const { return size_; }
 
  private:
-  // A key as two words. A free slot holds the key of twelve zero bytes,
-  // which the index keeps apart, in holds_empty_.
+  // A key as two words.
   struct Words {
     std::uint64_t low;
     std::uint32_t high;
 
-    bool empty() const { return (low | high) == 0; }
     bool operator==(const Words&) const = default;
   };
 
@@ -61,18 +68,26 @@ class NameIndex {
     return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
   }
 
-  // The first slot to probe for a key.
-  std::size_t slot_of(const Words& words) const {
-    return static_cast<std::size_t>(mix(words.low ^ seed_[0], words.high ^ seed_[1])) & mask_;
+  std::uint64_t hash_of(const Words& words) const {
+    return mix(words.low ^ seed_[0], words.high ^ seed_[1]);
+  }
+
+  // The slot's tag: seven bits of the hash that its slot number does not
+  // use, with the top bit set so that no tag is kFreeTag.
+  static std::uint8_t tag_of(std::uint64_t hash) {
+    return static_cast<std::uint8_t>(hash >> 57 | 0x80);
   }
 
   void place(const NameKey& key);
 
   std::uint64_t seed_[2];
   std::vector<NameKey> slots_;
+  // A tag for each slot, kFreeTag for a free one, and after them the first
+  // kTagGroup tags once more, so that a group starting at any slot lies
+  // whole in the array.
+  std::vector<std::uint8_t> tags_;
   std::size_t mask_;
   std::size_t size_ = 0;
-  bool holds_empty_ = false;
 };
 
 }  // namespace novrak

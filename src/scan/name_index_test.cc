@@ -103,6 +103,23 @@ TEST(NameIndexTest, AgreesWithASetWhileGrowing) {
   }
 }
 
+// Every key stays found at every fill, the fullest before each growth too,
+// where runs of taken slots are long and some run past the last slot and go
+// on at the first.
+TEST(NameIndexTest, FindsEveryKeyAtEveryFill) {
+  for (std::uint64_t seed = 0; seed < 4; ++seed) {
+    SCOPED_TRACE(seed);
+    NameIndex index(seed);
+    for (std::size_t n = 0; n < 4000; ++n) {
+      index.add_key(numbered_key(n));
+      for (std::size_t known = 0; known <= n; ++known) {
+        ASSERT_TRUE(index.find_key(numbered_key(known))) << n << " " << known;
+      }
+      ASSERT_FALSE(index.find_key(numbered_key(n + 1))) << n;
+    }
+  }
+}
+
 TEST(NameIndexTest, HoldsItsCapacityAndFailsWithOutOfStringSpaceAfter) {
   NameIndex index;
   for (std::size_t n = 0; n < NameIndex::kCapacity; ++n) index.add_key(numbered_key(n));

@@ -19,6 +19,11 @@
 namespace novrak {
 namespace {
 
+// Recognition reads kEntryReach bytes from a candidate's start column on,
+// past a short line's end; the reader's block keeps that many readable after
+// its last line.
+static_assert(LineReader::kSlack >= kEntryReach);
+
 // For each byte at the start column, 1 when the line is a candidate: it may
 // begin an entry under the rules of `name_case` or, when `continuing`, it is
 // the indent of a continuation line. A line end there (a line that ends
@@ -85,8 +90,8 @@ class Pass {
     if (number != next_taken_) continuation_.end();
     next_taken_ = number + 1;
     const std::string_view cut = column_.cut(line);
-    const auto entry = recognize_entry(cut, 1, name_case);
-    if (!entry) {
+    NameKey key;
+    if (!recognize_entry(cut, 1, name_case, key)) {
       if (continuation_.continues(cut, 1)) {
         count_through(number);
         write_line(cut);
@@ -94,9 +99,9 @@ class Pass {
       return;
     }
     continuation_.end();
-    if (index_.find_key(entry->key)) return;
+    if (index_.find_key(key)) return;
     count_through(number);
-    index_.add_key(entry->key);
+    index_.add_key(key);
     if (pass_.mode == ScanMode::kIndexing) return;
     ++found_.new_entries;
     if (!header_line_.empty()) {

@@ -3,6 +3,7 @@
 // picks candidates, entry recognition and continuation lines.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,9 +19,10 @@ class StartColumn {
   std::size_t offset() const { return offset_; }
   // True when a line of `length` characters reaches the column.
   bool reached_by(std::size_t length) const { return length > offset_; }
-  // The line from the column on; empty for a line that ends before it.
+  // The line from the column on; empty, at the line's end, for a line that
+  // ends before it.
   std::string_view cut(std::string_view line) const {
-    return line.size() > offset_ ? line.substr(offset_) : std::string_view();
+    return line.substr(std::min(offset_, line.size()));
   }
 
  private:

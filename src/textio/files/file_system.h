@@ -43,6 +43,8 @@ struct FileIdentity {
 struct DirectoryEntry {
   std::string name;
   bool directory = false;  // following links
+  bool dangling = false;   // a link that reaches nothing
+  bool link = false;       // a symbolic link, or an entry of a kind not told
 };
 
 class ReadableFile {
@@ -92,9 +94,10 @@ class FileSystem {
   // its data. False for a regular file, a directory or nothing. Never fails.
   virtual bool is_pipe_or_device(const ResolvedName& name) = 0;
   // The entries of the directory `directory` reaches, following links, in
-  // no particular order, without "." and ".." and without entries that reach
-  // nothing (a dangling link). None when there is no such directory (another
-  // drive among them); other refusals raise as opening for reading does.
+  // no particular order, without "." and "..". An entry that reaches nothing
+  // (a dangling link) is marked. None when there is no such directory
+  // (another drive among them); other refusals raise as opening for reading
+  // does.
   virtual std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) = 0;
   // Raises the failure open_for_write would meet for a missing directory, a
   // link or a directory on the way, a file or directory that may not be

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -21,40 +22,6 @@ bool repeat_after(int error) {
   if (error != EINTR) return false;
   stop_if_interrupted();
   return true;
-}
-
-// The entry of the open directory `directory_fd` that `component` names: the
-// entry of exactly that name, else the smallest entry whose upper-cased name
-// equals it, else `component` itself (which then does not exist).
-std::string match_entry(int directory_fd, const std::string& component) {
-  // An entry of exactly that name is found without listing the directory, so
-  // that opening each of thousands of lists in one directory does not read
-  // the whole directory every time.
-  struct stat status {};
-  if (fstatat(directory_fd, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-    return component;
-  }
-  // fdopendir takes over the descriptor it is given; the caller keeps its own
-  // (AT_FDCWD for the current directory).
-  const int listing_fd = openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
-  if (dir == nullptr) {
-    if (listing_fd >= 0) close(listing_fd);
-    return component;
-  }
-  std::string best;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name == component) {
-      best = component;
-      break;
-    }
-    if (upper_cased(entry_name) == component && (best.empty() || entry_name < best)) {
-      best = entry_name;
-    }
-  }
-  closedir(dir);
-  return best.empty() ? component : best;
 }
 
 // A descriptor that is closed when it goes out of scope.
@@ -75,11 +42,6 @@ class OpenDirectory {
  private:
   int fd_;
 };
-
-std::string match_entry(const std::string& directory, const std::string& component) {
-  const OpenDirectory listed(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return listed.fd() < 0 ? component : match_entry(listed.fd(), component);
-}
 
 bool is_directory(const std::string& path) {
   struct stat status {};
@@ -229,8 +191,8 @@ void require_current_drive(const ResolvedName& name) {
 // Walks from the root one directory at a time, each opened without following
 // a link, up to the directory that holds the last component of `name`; the
 // file is then opened in it the same way: no link on the path is followed,
-// and none can be swapped in between a check and the open. Returns the host
-// name of the last component.
+// and none can be swapped in between a check and the open. Returns the last
+// component.
 std::string walk_to_parent(const std::string& root, const ResolvedName& name,
                            OpenDirectory& directory, HostOperation operation) {
   require_current_drive(name);
@@ -243,14 +205,13 @@ std::string walk_to_parent(const std::string& root, const ResolvedName& name,
   for (std::size_t i = 0; i + 1 < count; ++i) {
     const std::string& component = name.components[i];
     if (component.empty()) continue;
-    const int next = open_beneath(directory.fd(), match_entry(directory.fd(), component),
-                                  O_RDONLY | O_DIRECTORY);
+    const int next = open_beneath(directory.fd(), component, O_RDONLY | O_DIRECTORY);
     if (next < 0) raise_host_error(errno, operation);
     directory.replace(next);
   }
   // A name ending in a separator names a directory.
   if (count == 0 || name.components.back().empty()) raise_host_error(EISDIR, operation);
-  return match_entry(directory.fd(), name.components.back());
+  return name.components.back();
 }
 
 }  // namespace
@@ -260,9 +221,8 @@ PosixFileSystem::PosixFileSystem(std::string root) : root_(std::move(root)) {}
 std::string PosixFileSystem::host_path(const ResolvedName& name) const {
   std::string path = root_;
   for (const std::string& component : name.components) {
-    const std::string directory = path;
     path += '/';
-    if (!component.empty()) path += match_entry(directory, component);
+    path += component;
   }
   return path;
 }
@@ -324,7 +284,16 @@ bool PosixFileSystem::is_pipe_or_device(const ResolvedName& name) {
          S_ISSOCK(status.st_mode);
 }
 
+// The kind of most entries comes with the listing itself; only links and
+// entries of an unknown kind are looked up. A directory that may be read but
+// not searched would hide its entries' kinds and refuse every name in it, so
+// it is refused as a whole. The entries are read into a buffer sized from the
+// directory's own size, so that even a directory of tens of thousands of
+// lists is read in one call and one more that finds the end. A pending
+// interrupt ends the listing at once.
 std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& directory) {
+  constexpr std::size_t kSmallest = 32 * 1024;
+  constexpr std::size_t kLargest = 16 * 1024 * 1024;
   if (directory.drive != kCurrentDrive) return {};
   const OpenDirectory listed(
       open(host_path(directory).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -332,28 +301,43 @@ std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& 
     if (errno == ENOENT || errno == ENOTDIR) return {};
     raise_host_error(errno, HostOperation::kOpenForRead);
   }
-  // fdopendir takes over the descriptor it is given.
-  const int listing_fd = dup(listed.fd());
-  DIR* dir = listing_fd < 0 ? nullptr : fdopendir(listing_fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    if (listing_fd >= 0) close(listing_fd);
-    raise_host_error(error, HostOperation::kOpenForRead);
+  const int fd = listed.fd();
+  struct stat status {};
+  if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0 || fstat(fd, &status) != 0) {
+    raise_host_error(errno, HostOperation::kOpenForRead);
   }
+  // A host's entry records are at most about twice the size it gives.
+  const std::size_t buffer_size =
+      std::clamp(2 * static_cast<std::size_t>(status.st_size) + kSmallest, kSmallest, kLargest);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(buffer_size);
   std::vector<DirectoryEntry> entries;
   for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(dir);
-    if (entry == nullptr) break;
-    const std::string_view entry_name = entry->d_name;
-    if (entry_name == "." || entry_name == "..") continue;
-    struct stat status {};
-    if (fstatat(listed.fd(), entry->d_name, &status, 0) != 0) continue;
-    entries.push_back({std::string(entry_name), S_ISDIR(status.st_mode)});
+    stop_if_interrupted();
+    const ssize_t size = getdents64(fd, buffer.get(), buffer_size);
+    if (size < 0) {
+      if (repeat_after(errno)) continue;
+      raise_host_error(errno, HostOperation::kRead);
+    }
+    if (size == 0) break;
+    for (ssize_t at = 0; at < size;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer.get() + at);
+      at += entry->d_reclen;
+      const std::string_view entry_name = entry->d_name;
+      if (entry_name == "." || entry_name == "..") continue;
+      DirectoryEntry& listed_entry = entries.emplace_back();
+      listed_entry.name = entry_name;
+      listed_entry.directory = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_DIR || entry->d_type == DT_REG) continue;
+      listed_entry.link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+      if (fstatat(fd, entry->d_name, &status, 0) == 0) {
+        listed_entry.directory = S_ISDIR(status.st_mode);
+      } else if (errno == EACCES) {
+        raise_host_error(errno, HostOperation::kOpenForRead);
+      } else {
+        listed_entry.dangling = true;
+      }
+    }
   }
-  const int error = errno;
-  closedir(dir);
-  if (error != 0) raise_host_error(error, HostOperation::kRead);
   return entries;
 }
 
@@ -392,6 +376,8 @@ FailureCode failure_for_host_error(int error, HostOperation operation) {
     case EMFILE:
     case ENFILE:
       return FailureCode::kTooManyFiles;
+    case ENOMEM:
+      return FailureCode::kOutOfMemory;
   }
   if (reading_open) return FailureCode::kFileNotFound;
   if (writing_open) return FailureCode::kTooManyFiles;

@@ -1,8 +1,9 @@
 // The FileSystem of a POSIX host. Drive C: is one host directory (by default
-// the current directory): its root is that directory, and each component of
-// a resolved name is matched to that directory's entries without regard to
-// case. Reading follows symbolic links; writing never goes through one. Other
-// drives do not exist (68).
+// the current directory): its root is that directory, and the components of
+// a resolved name are taken as host names exactly as they stand (a
+// DirectoryCache in front matches DOS names to host names without regard to
+// case). Reading follows symbolic links; writing never goes through one.
+// Other drives do not exist (68).
 #pragma once
 
 #include <memory>
@@ -27,12 +28,12 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<WritableFile> open_for_write(const ResolvedName& name) override;
   std::optional<FileIdentity> identify(const ResolvedName& name) override;
   bool is_pipe_or_device(const ResolvedName& name) override;
-  // A directory that cannot be read 75.
+  // A directory that cannot be read or searched 75; no memory for the
+  // listing 7.
   std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) override;
   void probe_for_write(const ResolvedName& name) override;
 
-  // The host path that `name` stands for, matched against the entries that
-  // exist now.
+  // The host path that `name` stands for.
   std::string host_path(const ResolvedName& name) const;
 
  private:

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "support/failure_number.h"
 #include "support/test_support.h"
+#include "textio/files/directory_cache.h"
 
 namespace novrak {
 namespace {
@@ -24,7 +27,7 @@ class PosixFileSystemTest : public ::testing::Test {
  protected:
   // The whole content of the file `name` opens for reading.
   std::string read_all(const std::string& name) {
-    std::unique_ptr<ReadableFile> file = posix_.open_for_read(resolve_name(name));
+    std::unique_ptr<ReadableFile> file = fresh().open_for_read(resolve_name(name));
     std::string content;
     char buffer[100];
     while (true) {
@@ -37,14 +40,19 @@ class PosixFileSystemTest : public ::testing::Test {
   }
 
   void write_all(const std::string& name, const std::string& bytes) {
-    std::unique_ptr<WritableFile> file = posix_.open_for_write(resolve_name(name));
+    std::unique_ptr<WritableFile> file = fresh().open_for_write(resolve_name(name));
     file->truncate();
     EXPECT_EQ(file->write(bytes.data(), bytes.size()), bytes.size());
     file->close();
   }
 
+  // The host's files as a run sees them: DOS names matched to host names
+  // through a snapshot of the directories taken now.
+  FileSystem& fresh() { return caches_.emplace_back(posix_); }
+
   ScopedTempDir dir_;
   PosixFileSystem posix_{dir_.path()};
+  std::deque<DirectoryCache> caches_;
 };
 
 TEST_F(PosixFileSystemTest, NamesFindHostEntriesWithoutRegardToCase) {
@@ -95,7 +103,7 @@ TEST_F(PosixFileSystemTest, WritingCreatesTheResolvedNameOrReusesAMatch) {
 
 TEST_F(PosixFileSystemTest, WritingKeepsTheOldContentUntilTruncated) {
   write_file(dir_.file("OLD.DIR"), "old content");
-  std::unique_ptr<WritableFile> file = posix_.open_for_write(resolve_name("OLD.DIR"));
+  std::unique_ptr<WritableFile> file = fresh().open_for_write(resolve_name("OLD.DIR"));
   EXPECT_EQ(read_file(dir_.file("OLD.DIR")), "old content");
   file->truncate();
   EXPECT_EQ(read_file(dir_.file("OLD.DIR")), "");
@@ -141,16 +149,16 @@ TEST_F(PosixFileSystemTest, OpeningFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // The probe meets what the opening for writing meets, before it.
-    EXPECT_EQ(failure_number([&] { posix_.probe_for_write(resolve_name(c.name)); }), c.writing);
-    EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name(c.name)); }), c.reading);
-    EXPECT_EQ(failure_number([&] { posix_.open_for_write(resolve_name(c.name)); }), c.writing);
+    EXPECT_EQ(failure_number([&] { fresh().probe_for_write(resolve_name(c.name)); }), c.writing);
+    EXPECT_EQ(failure_number([&] { fresh().open_for_read(resolve_name(c.name)); }), c.reading);
+    EXPECT_EQ(failure_number([&] { fresh().open_for_write(resolve_name(c.name)); }), c.writing);
   }
 }
 
 TEST_F(PosixFileSystemTest, ProbeForWriteChangesNothing) {
   write_file(dir_.file("OLD.DIR"), "old content");
-  posix_.probe_for_write(resolve_name("old.dir"));
-  posix_.probe_for_write(resolve_name("NEW.DIR"));
+  fresh().probe_for_write(resolve_name("old.dir"));
+  fresh().probe_for_write(resolve_name("NEW.DIR"));
   EXPECT_EQ(read_file(dir_.file("OLD.DIR")), "old content");
   EXPECT_FALSE(file_exists(dir_.file("NEW.DIR")));
 }
@@ -162,18 +170,18 @@ TEST_F(PosixFileSystemTest, IdentifyTellsTheSameHostFileThroughAnyName) {
   ASSERT_EQ(symlink("UPLOADS.DIR", dir_.file("SOFT.DIR").c_str()), 0);
   ASSERT_EQ(symlink("Lists", dir_.file("LINKED").c_str()), 0);
   ASSERT_EQ(symlink("NOWHERE", dir_.file("DANGLING.DIR").c_str()), 0);
-  const std::optional<FileIdentity> master = posix_.identify(resolve_name("UPLOADS.DIR"));
+  const std::optional<FileIdentity> master = fresh().identify(resolve_name("UPLOADS.DIR"));
   ASSERT_TRUE(master.has_value());
   for (const char* name : {"uploads.dir", "C:\\UPLOADS.DIR", "HARD.DIR", "SOFT.DIR"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(posix_.identify(resolve_name(name)), master);
+    EXPECT_EQ(fresh().identify(resolve_name(name)), master);
   }
-  EXPECT_EQ(posix_.identify(resolve_name("LINKED\\OTHER.LST")),
-            posix_.identify(resolve_name("LISTS/OTHER.LST")));
-  EXPECT_NE(posix_.identify(resolve_name("LISTS\\OTHER.LST")), master);
+  EXPECT_EQ(fresh().identify(resolve_name("LINKED\\OTHER.LST")),
+            fresh().identify(resolve_name("LISTS/OTHER.LST")));
+  EXPECT_NE(fresh().identify(resolve_name("LISTS\\OTHER.LST")), master);
   for (const char* name : {"MISSING.DIR", "DANGLING.DIR", "NODIR\\X", "D:\\UPLOADS.DIR"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(posix_.identify(resolve_name(name)), std::nullopt);
+    EXPECT_EQ(fresh().identify(resolve_name(name)), std::nullopt);
   }
 }
 
@@ -201,21 +209,26 @@ TEST_F(PosixFileSystemTest, ListDirectoryGivesEntriesAndTheirKinds) {
   ASSERT_EQ(symlink("A.LST", dir_.file("Cdrom/B.LST").c_str()), 0);
   ASSERT_EQ(symlink("NOWHERE", dir_.file("Cdrom/DANGLING").c_str()), 0);
   ASSERT_EQ(symlink("Cdrom", dir_.file("CD").c_str()), 0);
-  std::vector<std::pair<std::string, bool>> expected = {
-      {"A.LST", false}, {"B.LST", false}, {"LINKED", true}, {"OLD.LST", true}, {"cpm", true}};
+  // Name, directory, link.
+  using Listed = std::tuple<std::string, bool, bool>;
+  std::vector<Listed> expected = {{"A.LST", false, false},
+                                  {"B.LST", false, true},
+                                  {"LINKED", true, true},
+                                  {"OLD.LST", true, false},
+                                  {"cpm", true, false}};
   for (const char* directory : {"CDROM", "cdrom\\", "CD"}) {
     SCOPED_TRACE(directory);
-    std::vector<std::pair<std::string, bool>> listed;
-    for (const DirectoryEntry& entry : posix_.list_directory(resolve_name(directory))) {
-      listed.emplace_back(entry.name, entry.directory);
+    std::vector<Listed> listed;
+    for (const DirectoryEntry& entry : fresh().list_directory(resolve_name(directory))) {
+      listed.emplace_back(entry.name, entry.directory, entry.link);
     }
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected);
   }
-  EXPECT_EQ(posix_.list_directory(resolve_name("C:\\")).size(), 2u);
+  EXPECT_EQ(fresh().list_directory(resolve_name("C:\\")).size(), 2u);
   for (const char* missing : {"NODIR", "CDROM\\A.LST", "NODIR\\X", "D:\\"}) {
     SCOPED_TRACE(missing);
-    EXPECT_TRUE(posix_.list_directory(resolve_name(missing)).empty());
+    EXPECT_TRUE(fresh().list_directory(resolve_name(missing)).empty());
   }
 }
 
@@ -226,12 +239,15 @@ TEST_F(PosixFileSystemTest, AccessRefused) {
   write_file(dir_.file("LOCKED/X.TXT"), "x");
   chmod(dir_.file("SECRET.TXT").c_str(), 0);
   chmod(dir_.file("READONLY.TXT").c_str(), 0444);
+  write_file(dir_.file("NOSEARCH/X.TXT"), "x");
   chmod(dir_.file("LOCKED").c_str(), 0);
-  EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name("SECRET.TXT")); }), 75);
-  EXPECT_EQ(failure_number([&] { posix_.open_for_write(resolve_name("READONLY.TXT")); }), 75);
-  EXPECT_EQ(failure_number([&] { posix_.open_for_read(resolve_name("LOCKED\\X.TXT")); }), 75);
-  EXPECT_EQ(failure_number([&] { posix_.list_directory(resolve_name("LOCKED")); }), 75);
-  EXPECT_EQ(failure_number([&] { posix_.probe_for_write(resolve_name("READONLY.TXT")); }), 75);
+  chmod(dir_.file("NOSEARCH").c_str(), 0444);
+  EXPECT_EQ(failure_number([&] { fresh().open_for_read(resolve_name("SECRET.TXT")); }), 75);
+  EXPECT_EQ(failure_number([&] { fresh().open_for_write(resolve_name("READONLY.TXT")); }), 75);
+  EXPECT_EQ(failure_number([&] { fresh().open_for_read(resolve_name("LOCKED\\X.TXT")); }), 75);
+  EXPECT_EQ(failure_number([&] { fresh().list_directory(resolve_name("LOCKED")); }), 75);
+  EXPECT_EQ(failure_number([&] { fresh().list_directory(resolve_name("NOSEARCH")); }), 75);
+  EXPECT_EQ(failure_number([&] { fresh().probe_for_write(resolve_name("READONLY.TXT")); }), 75);
 }
 
 TEST(HostErrorTest, SortedIntoFailureNumbers) {
