@@ -135,6 +135,20 @@ TEST_F(ConfigurationCheck, ListsARunWouldCutShortAndPipesLeftUnopened) {
   EXPECT_EQ(file("NEWFILES.DIR"), "from the last run\r\n");
 }
 
+// A master list fed through a pipe is left unopened as well: opening it
+// would wait for its writer, and closing it unread would break that writer.
+TEST_F(ConfigurationCheck, MasterListThatIsAPipeIsLeftUnopened) {
+  std::filesystem::remove(path("UPLOADS.DIR"));
+  ASSERT_EQ(mkfifo(path("UPLOADS.DIR").c_str(), 0600), 0);
+  put("NOVRAK.CFG", "/ADDLIST=LISTS\\ONE.LST\n");
+  ProcessOptions options;
+  options.timeout_seconds = 5;
+  const ProcessResult result = run_with({"--check"}, options);
+  EXPECT_EQ(result.output, "1 list, 0 problems\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.errors, "");
+}
+
 TEST_F(ConfigurationCheck, MissingConfigurationIsTheOnlyProblem) {
   const ProcessResult result = check({"--check", "/B", "none.cfg"});
   EXPECT_EQ(result.output,

@@ -129,6 +129,50 @@ TEST_F(InputsKept, NewFilesListMatchedByAPatternEndsTheRunWith55) {
   }
 }
 
+// A file a pattern matches under a name of its own that is the new-files
+// list all the same (a hard link, a link to it) is one of the pattern's lists,
+// so the run refuses the new-files list as an input and writes nothing.
+TEST_F(InputsKept, PatternMatchThatIsTheNewFilesListUnderAnotherNameEndsTheRunWith55) {
+  const struct {
+    const char* label;
+    bool symbolic;
+    bool only_match;
+  } cases[] = {
+      {"a hard link, the pattern's only match", false, true},
+      {"a hard link among the matches", false, false},
+      {"a link to it among the matches", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(path("LISTS"));
+    put("NOVRAK.CFG", "/ADDLIST=C:\\LISTS\\*.LST\n");
+    put("UPLOADS.DIR", "OLD.ZIP\n");
+    put("NEWFILES.DIR", "LAST.ZIP  from the night before\n");
+    if (!c.only_match) put("LISTS/A.LST", "A.ZIP\n");
+    if (c.symbolic) {
+      std::filesystem::create_symlink("../NEWFILES.DIR", path("LISTS/TWIN.LST"));
+    } else {
+      std::filesystem::create_directories(path("LISTS"));
+      ASSERT_EQ(link(path("NEWFILES.DIR").c_str(), path("LISTS/TWIN.LST").c_str()), 0);
+    }
+    const auto before = board();
+
+    const ProcessResult result = run({"/B"});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(ends_with_report(result.output, "File already open", 0)) << result.output;
+    EXPECT_EQ(result.errors, "novrak: error 55 (File already open) while opening NEWFILES.DIR\n");
+    EXPECT_EQ(board(), before);
+
+    const ProcessResult check = run({"--check"});
+    EXPECT_TRUE(check.output.ends_with(
+        "NEWFILES.DIR: File already open (error 55), the same file as C:\\LISTS\\TWIN.LST\n" +
+        std::string(c.only_match ? "1 list" : "2 lists") + ", 1 problem\n"))
+        << check.output;
+    EXPECT_EQ(check.exit_status, 1);
+    EXPECT_EQ(board(), before);
+  }
+}
+
 // A list that reaches the new-files list only once that is created (a
 // dangling link to it, a linked directory) is not read: it is skipped as a
 // list that cannot be opened, and the lists around it are read.

@@ -138,6 +138,17 @@ TEST_F(LogConsole, TotalsOnlyAtTheNormalEnd) {
                               "NEWFILES.DIR\r\nAborting...\r\n"))
       << result.output;
   EXPECT_EQ(result.exit_status, 1);
+
+  // Every list read, but the new-files list's last block does not fit on
+  // the disk: the run fails, and its totals would count entries not there.
+  put("L.LST", "F1.ZIP\nF2.ZIP\nF3.ZIP\n");
+  result = run({"/Q", "/B"}, std::nullopt, 10);
+  EXPECT_NE(result.output.find("Processing BBS list L.LST  3   # new 3 \r\n\r\nDisk full"),
+            std::string::npos)
+      << result.output;
+  EXPECT_TRUE(ends_with_report(result.output, "Disk full", 0)) << result.output;
+  EXPECT_EQ(result.output.find("new entries"), std::string::npos) << result.output;
+  EXPECT_EQ(result.exit_status, 1);
 }
 
 // With /DROPEMPTY a header stands only above new entries; the category code

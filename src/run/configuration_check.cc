@@ -114,7 +114,9 @@ class Check {
     }
   }
 
+  // A master list that is a pipe or a device is left unopened, as a list is.
   void try_master_list() {
+    if (is_pipe_or_device(settings_.master_name)) return;
     try {
       close(files_.open_input(settings_.master_name));
     } catch (const Failure& failure) {

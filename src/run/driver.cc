@@ -131,6 +131,12 @@ class Run {
     }
   }
 
+  // Writes what waits for the new-files list and closes it; a failure here
+  // (a full disk) ends the run before anything is said of its totals.
+  void close_new_files() {
+    if (new_files_ != nullptr) new_files_->close();
+  }
+
   const RunSettings& settings() const { return settings_; }
   bool lists_skipped() const { return totals_.lists_skipped > 0; }
   RunTotals totals() const {
@@ -296,6 +302,7 @@ void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
     throw;
   }
   stop_if_interrupted();
+  run.close_new_files();
   if (run.settings().quiet) console.put_line(totals_line(run.totals()));
   if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }

@@ -38,6 +38,14 @@ std::string name_text(char drive, const Components& components) {
   return text;
 }
 
+// The new-files list is left out by its name alone: a file under another
+// name that is it all the same (a hard link, a link to it) stays a list, so
+// that the run refuses it as an input instead of writing over that file.
+FileKey by_name_only(FileKey key) {
+  key.host.reset();
+  return key;
+}
+
 ResolvedName directory_name(char drive, const Components& components) {
   ResolvedName name;
   name.drive = drive;
@@ -56,7 +64,7 @@ class PatternMatcher {
       : file_system_(file_system),
         never_matched_{file_key(file_system, settings.configuration_name),
                        file_key(file_system, settings.master_name),
-                       file_key(file_system, settings.new_files_name)} {}
+                       by_name_only(file_key(file_system, settings.new_files_name))} {}
 
   // Calls `match` with the resolved name of each file `path` matches, in
   // order. Raises 64 when the pattern is a bad name, and the failure of a

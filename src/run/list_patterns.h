@@ -8,7 +8,9 @@
 // directories, none included, up to 32 deep, taken depth first (a directory
 // before those in it); links that lead back to a directory on its way down
 // are not entered, and a file it reaches twice is one match. The
-// configuration file, the master list and the new-files list never match.
+// configuration file and the master list never match, nor the new-files
+// list's own name; a file under another name that is the new-files list
+// does, and is refused as an input later.
 #pragma once
 
 #include <functional>
