@@ -295,15 +295,15 @@ void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
       stop_if_interrupted();
       run.index_master_list();
       run.compare_lists();
+      stop_if_interrupted();
+      run.close_new_files();
+      if (run.settings().quiet) console.put_line(totals_line(run.totals()));
     });
   } catch (const Failure& failure) {
     // Told while the run's names, which the failure may point at, are there.
     diagnose_unhandled_failure(failure);
     throw;
   }
-  stop_if_interrupted();
-  run.close_new_files();
-  if (run.settings().quiet) console.put_line(totals_line(run.totals()));
   if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }
 
