@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 repo="$(pwd)"
 build=build-fuzz
-targets=(entry_recognition configuration line_reading name_resolution whole_run name_index)
+targets=(entry_recognition configuration line_reading name_resolution whole_run name_index archive_reading)
 
 # The first compiler that builds and links a fuzz target with the sanitizers.
 probe_dir="$(mktemp -d)"

@@ -70,6 +70,23 @@ class OutOfMemory : public NovrakRun {
     options.address_space_limit = limit;
     return run_with({"/B"}, options);
   }
+
+  // The smallest limit, to a page, at which the program itself runs: past
+  // the loader, which needs room for the shared libraries the program links
+  // (libarchive and what that links, differing from system to system) and
+  // below it fails, or crashes setting up the first thread, before main.
+  long loader_floor() const {
+    constexpr long kPage = 4096;
+    long fails = kPage;
+    long starts = 1L << 30;
+    while (starts - fails > kPage) {
+      const long middle = (fails + starts) / 2 / kPage * kPage;
+      const ProcessResult result = run_limited(middle);
+      const bool ran = !result.output.empty() || result.exit_status <= 2;
+      (ran ? starts : fails) = middle;
+    }
+    return starts;
+  }
 };
 
 // Every page of address space from where the loader fails up to where a small
@@ -82,8 +99,10 @@ TEST_F(OutOfMemory, EveryLimitAtStartEndsWithFailure7) {
   constexpr long kPage = 4096;
   constexpr long kCeiling = 64L << 20;
   int out_of_memory = 0;
-  long limit = 2L << 20;
-  for (; limit < kCeiling; limit += kPage) {
+  const long floor = loader_floor();
+  const long ceiling = floor + kCeiling;
+  long limit = floor;
+  for (; limit < ceiling; limit += kPage) {
     SCOPED_TRACE(limit);
     std::remove(path("NEWFILES.DIR").c_str());
     const ProcessResult result = run_limited(limit);
@@ -97,7 +116,7 @@ TEST_F(OutOfMemory, EveryLimitAtStartEndsWithFailure7) {
     EXPECT_NE(result.errors.find("Out of memory"), std::string::npos) << result.errors;
     ++out_of_memory;
   }
-  EXPECT_LT(limit, kCeiling) << "no limit let the run complete";
+  EXPECT_LT(limit, ceiling) << "no limit let the run complete";
   EXPECT_GT(out_of_memory, 0);
 }
 
@@ -109,7 +128,8 @@ TEST_F(OutOfMemory, EveryLimitEndsTheRunCleanly) {
   put("TWO.LST", entries('P', 40000));
   int out_of_memory = 0;
   int completed = 0;
-  for (long limit = 4L << 20; limit <= 12L << 20; limit += 512L << 10) {
+  const long floor = loader_floor();
+  for (long limit = floor; limit <= floor + (8L << 20); limit += 512L << 10) {
     SCOPED_TRACE(limit);
     std::remove(path("NEWFILES.DIR").c_str());
     const ProcessResult result = run_limited(limit);

@@ -44,6 +44,11 @@ check_field() {
 check_field Package novrak
 check_field Version 1.0
 check_field Section utils
+# libarchive is loaded at run time, which dpkg-shlibdeps cannot see.
+case "$(dpkg-deb -f "$deb" Depends)" in
+  *libarchive13*) ;;
+  *) echo "package Depends does not name libarchive13: $(dpkg-deb -f "$deb" Depends)"; failed=1 ;;
+esac
 if [ -z "$(dpkg-deb -f "$deb" Maintainer)" ] || [ -z "$(dpkg-deb -f "$deb" Description)" ]; then
   echo "package has no Maintainer or no Description"
   failed=1

@@ -22,6 +22,7 @@ constexpr std::string_view kRestSkipped = ", rest of the list skipped";
 constexpr std::string_view kNotAKeyword = "not a keyword, ignored: ";
 constexpr std::string_view kHelpHint = "try 'novrak --help'";
 constexpr char kOptionMark = '-';
+constexpr std::string_view kDetailMark = ": ";
 
 int g_error_fd = -1;  // -1: diagnostics are not written
 
@@ -184,8 +185,11 @@ std::string not_a_keyword_text(std::string_view line) {
 }
 
 std::string failure_description(const Failure& failure) {
-  return std::string(failure_text(failure.code())) + " (error " + std::to_string(failure.number()) +
-         ")";
+  std::string description =
+      std::string(failure_text(failure.code())) + " (error " + std::to_string(failure.number());
+  if (!failure.detail().empty())
+    description += std::string(kDetailMark) + std::string(failure.detail());
+  return description + ")";
 }
 
 std::string missing_configuration_text(std::string_view name, const Failure& failure) {
@@ -230,8 +234,9 @@ void diagnose_missing_master(std::string_view name, const Failure& failure) {
 }
 
 void diagnose_failure(const Failure& failure, FileUse use, std::string_view name) {
+  const bool detailed = !failure.detail().empty();
   write_line({"error ", Digits(failure.number()), " (", failure_text(failure.code()), ") while ",
-              verb(use), " ", name});
+              verb(use), " ", name, detailed ? kDetailMark : "", failure.detail()});
 }
 
 void diagnose_unhandled_failure(const Failure& failure) {

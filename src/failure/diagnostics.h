@@ -34,7 +34,8 @@ void diagnose_not_a_keyword(std::string_view configuration, long line_number,
 void diagnose_missing_configuration(std::string_view name, const Failure& failure);
 // "novrak: NAME: TEXT (error N), missing master file list"
 void diagnose_missing_master(std::string_view name, const Failure& failure);
-// "novrak: error N (TEXT) while reading NAME" (or opening, writing, closing).
+// "novrak: error N (TEXT) while reading NAME" (or opening, writing, closing),
+// followed by ": DETAIL" when the failure carries a detail.
 void diagnose_failure(const Failure& failure, FileUse use, std::string_view name);
 // The texts of the lines above without "novrak: ", for a report that shows
 // them on standard output.
@@ -50,7 +51,7 @@ std::string configuration_line_name(std::string_view configuration, long line_nu
 std::string not_a_keyword_text(std::string_view line);
 std::string missing_configuration_text(std::string_view name, const Failure& failure);
 std::string missing_master_text(std::string_view name, const Failure& failure);
-// "TEXT (error N)"
+// "TEXT (error N)", or "TEXT (error N: DETAIL)"
 std::string failure_description(const Failure& failure);
 // "NAME: TEXT (error N), CONSEQUENCE"
 std::string open_failure_text(std::string_view name, const Failure& failure,

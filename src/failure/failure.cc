@@ -69,4 +69,11 @@ void raise_failure(FailureCode code, const char* file, unsigned line) {
   throw Failure(code, current_step_label(), CodeLocation::of(file, line));
 }
 
+void raise_failure_with_detail(FailureCode code, std::string_view detail, const char* file,
+                               unsigned line) {
+  Failure failure(code, current_step_label(), CodeLocation::of(file, line));
+  failure.set_detail(detail);
+  throw failure;
+}
+
 }  // namespace novrak

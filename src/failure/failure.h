@@ -3,6 +3,7 @@
 // the raising call. Only the traps and the top of the program catch it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -82,6 +83,12 @@ class Failure : public std::exception {
   CodeLocation location() const { return location_; }
   const char* what() const noexcept override;
 
+  // What the place that raised it said of the failure beyond its number (a
+  // library's own words for a damaged archive); empty for most. Held in
+  // place, cut to kMaxDetail bytes, so that raising needs no memory.
+  static constexpr std::size_t kMaxDetail = 120;
+  std::string_view detail() const { return {detail_, detail_size_}; }
+  void set_detail(std::string_view detail) { detail_size_ = detail.copy(detail_, kMaxDetail); }
   // The open file the failure arose on, as the reader or writer of that file
   // hands the failure on, and whether it was reading or writing it; null for
   // a failure that arose on no file. The name is the open file's own and
@@ -97,6 +104,8 @@ class Failure : public std::exception {
   FailureCode code_;
   StepLabel label_;
   CodeLocation location_;
+  char detail_[kMaxDetail] = {};
+  std::size_t detail_size_ = 0;
   FileUse file_use_ = FileUse::kReading;
   const std::string* file_ = nullptr;
 };
@@ -118,5 +127,9 @@ decltype(auto) on_file(FileUse use, const std::string& name, Body&& body) {
 // call (the defaults take the caller's file and line).
 [[noreturn]] void raise_failure(FailureCode code, const char* file = __builtin_FILE(),
                                 unsigned line = __builtin_LINE());
+// The same, with the words of the raising place (see Failure::detail).
+[[noreturn]] void raise_failure_with_detail(FailureCode code, std::string_view detail,
+                                            const char* file = __builtin_FILE(),
+                                            unsigned line = __builtin_LINE());
 
 }  // namespace novrak

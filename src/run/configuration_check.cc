@@ -25,6 +25,7 @@ constexpr std::string_view kTooManyLists = "too many lists once the patterns are
 constexpr std::string_view kSameFileAs = "the same file as ";
 constexpr std::string_view kAddsNothing = ", adds nothing";
 constexpr std::string_view kCannotBeCreated = "cannot be created";
+constexpr std::string_view kCutShort = "cut short";
 
 // "1 list", "2 lists"
 std::string counted(std::size_t count, std::string_view noun) {
@@ -46,7 +47,7 @@ class Check {
       try_lists();
       try_new_files_list();
     }
-    report_.text += counted(settings_.list_count(), "list") + ", " +
+    report_.text += counted(settings_.list_count() + archive_lists_, "list") + ", " +
                     counted(report_.problems, "problem") + "\n";
     return std::move(report_);
   }
@@ -133,23 +134,26 @@ class Check {
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       const std::string& path = settings_.lists[i].path;
       if (is_list_pattern(path)) {
-        if (!unlisted_patterns_.contains(path)) problem(unmatched_pattern_text(path));
+        // Either a pattern that matched nothing, or members inside an archive.
+        if (unlisted_patterns_.contains(path)) continue;
+        ListFile* members = open_list_file(path, false);
+        if (members == nullptr) {
+          problem(unmatched_pattern_text(path));
+          continue;
+        }
+        read_lists(path, *members);
+        close(*members);
         continue;
       }
       if (is_pipe_or_device(path)) continue;
-      TextReader* list = nullptr;
-      try {
-        list = &files_.open_input(path);
-      } catch (const Failure& failure) {
-        problem(skipped_list_text(path, failure));
-        continue;
-      }
+      ListFile* list = open_list_file(path, true);
+      if (list == nullptr) continue;
       const FileKey key = file_key(file_system_, path);
       if (const std::string* first = earlier.find(key)) {
         problem(path + ": " + std::string(kSameFileAs) + *first + std::string(kAddsNothing));
       } else {
         earlier.add(key, path);
-        read_to_end(*list);
+        read_lists(path, *list);
       }
       close(*list);
     }
@@ -161,6 +165,49 @@ class Check {
     } catch (const Failure&) {
       return false;  // the opening meets the same failure and reports it
     }
+  }
+
+  // The lists of the file `path` names; null when it cannot be opened, which
+  // is a problem when `report_missing`.
+  ListFile* open_list_file(const std::string& path, bool report_missing) {
+    try {
+      return &files_.open_list(path);
+    } catch (const Failure& failure) {
+      if (report_missing) problem(skipped_list_text(path, failure));
+      return nullptr;
+    }
+  }
+
+  // Reads each list of the file as a run's comparing pass reads it. An
+  // archive's text members count as lists of their own.
+  void read_lists(const std::string& path, ListFile& file) {
+    if (file.is_archive()) return read_members(path, file);
+    if (TextReader* list = file.next_list()) read_to_end(*list);
+  }
+
+  void read_members(const std::string& path, ListFile& archive) {
+    long members = 0;
+    for (;;) {
+      TextReader* member = nullptr;
+      try {
+        member = archive.next_list();
+      } catch (const Failure& failure) {
+        problem(open_failure_text(archive.name(), failure, kCutShort));
+        break;
+      }
+      if (member == nullptr) break;
+      ++members;
+      read_to_end(*member);
+    }
+    // A member named but not there is a list not found; a pattern of
+    // members that matches none, like an empty archive, no list at all.
+    const std::string& pattern = archive.member_pattern();
+    if (members == 0 && !pattern.empty() && !is_list_pattern(pattern)) {
+      problem(
+          skipped_list_text(path, Failure(FailureCode::kFileNotFound, current_step_label(), {})));
+      return;
+    }
+    archive_lists_ += members - 1;
   }
 
   // Reads `list` as a run's comparing pass reads it, and reports the line
@@ -185,7 +232,8 @@ class Check {
       problem(open_failure_text(name, already_open, std::string(kSameFileAs) + *input));
       return;
     }
-    const std::vector<ListEntry> matching = patterns_matching_new_files(patterns_, settings_);
+    const std::vector<ListEntry> matching =
+        patterns_matching_new_files(file_system_, patterns_, settings_);
     for (const ListEntry& pattern : matching) {
       line_problem(pattern.line_number,
                    open_failure_text(name, already_open, matched_by_pattern_text(pattern.path)));
@@ -194,12 +242,18 @@ class Check {
     try {
       file_system_.probe_for_write(resolve_name(name));
     } catch (const Failure& failure) {
-      problem(open_failure_text(name, failure, kCannotBeCreated));
+      if (files_.reaches_into_archive(name)) {
+        const Failure bad_name(FailureCode::kBadFileName, current_step_label(), {});
+        problem(open_failure_text(name, bad_name, kCannotBeCreated));
+      } else {
+        problem(open_failure_text(name, failure, kCannotBeCreated));
+      }
     }
   }
 
   // A failure while closing a file only read is no problem of the run's.
-  static void close(TextReader& file) {
+  template <typename File>
+  static void close(File& file) {
     try {
       file.close();
     } catch (const Failure&) {
@@ -211,6 +265,7 @@ class Check {
   RunSettings settings_;
   std::vector<ListEntry> patterns_;  // as configured, before expansion
   std::set<std::string> unlisted_patterns_;
+  long archive_lists_ = 0;  // members counted beyond the one list per archive
   CheckReport report_;
 };
 

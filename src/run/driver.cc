@@ -30,6 +30,8 @@ constexpr std::string_view kMissingMaster = "Missing master file list ";
 constexpr std::string_view kIndexing = "Indexing ";
 constexpr std::string_view kProcessing = "Processing BBS list ";
 constexpr std::string_view kSkipping = " not found - skipping";
+constexpr std::string_view kNoLists = " holds no lists";
+constexpr std::string_view kDamaged = " damaged - skipping the rest";
 constexpr std::string_view kNewCountLabel = "  # new";
 constexpr std::string_view kError = "Error ";
 constexpr std::string_view kWhileReading = " while reading ";
@@ -120,7 +122,7 @@ class Run {
   void compare_lists() {
     on_file(FileUse::kOpening, settings_.new_files_name, [&] {
       std::vector<FileIdentity> inputs = refuse_input_as_new_files(file_system_, settings_);
-      refuse_pattern_matching_new_files(refused_, patterns_, settings_);
+      refuse_pattern_matching_new_files(refused_, file_system_, patterns_, settings_);
       inputs.insert(inputs.end(), inputs_read_.begin(), inputs_read_.end());
       new_files_ = &files_.open_output(settings_.new_files_name, inputs);
     });
@@ -151,16 +153,13 @@ class Run {
   }
 
   void compare_list(const ListEntry& list) {
-    console_.start_pass_row();
-    console_.put_text(kProcessing);
-    console_.put_text(list.path);
     std::int16_t start_column = 1;
-    TextReader* list_file = nullptr;
+    ListFile* list_file = nullptr;
     run_trapped(
         Trap::kNotFound,
         [&] {
           start_column = list.start_column;
-          list_file = &files_.open_input(list.path);
+          list_file = &files_.open_list(list.path);
         },
         [&](const Failure& failure) {
           if (is_list_pattern(list.path)) {
@@ -172,11 +171,56 @@ class Run {
             diagnose_skipped_list(list.path, failure);
           }
         });
-    if (list_file == nullptr) {
-      ++totals_.lists_skipped;
-      console_.put_line(kSkipping);
-      return;
+    if (list_file == nullptr) return skip_list(list.path);
+    bool any_list = false;
+    bool damaged = false;
+    while (TextReader* reader = next_list(*list_file, damaged)) {
+      if (any_list) stop_if_interrupted();
+      any_list = true;
+      compare_one_list(list, *reader, start_column);
     }
+    if (any_list || damaged) return;
+    // An archive without text members, or without the one named.
+    if (list_file->member_pattern().empty() || is_list_pattern(list_file->member_pattern())) {
+      start_row(list.path);
+      console_.put_line(kNoLists);
+    } else {
+      diagnose_skipped_list(list.path, Failure(FailureCode::kFileNotFound, current_step_label(),
+                                               CodeLocation::of(__FILE__, __LINE__)));
+      skip_list(list.path);
+    }
+  }
+
+  // "Processing BBS list PATH" on a pass row of its own.
+  void start_row(std::string_view path) {
+    console_.start_pass_row();
+    console_.put_text(kProcessing);
+    console_.put_text(path);
+  }
+
+  void skip_list(std::string_view path) {
+    ++totals_.lists_skipped;
+    start_row(path);
+    console_.put_line(kSkipping);
+  }
+
+  // The next list of the file; none once an archive's damage ends it, which
+  // is told on the console and in a diagnostic.
+  TextReader* next_list(ListFile& list_file, bool& damaged) {
+    try {
+      return list_file.next_list();
+    } catch (const Failure& failure) {
+      diagnose_failure(failure, FileUse::kReading, list_file.name());
+      damaged = true;
+      ++totals_.lists_skipped;
+      start_row(list_file.name());
+      console_.put_line(kDamaged);
+      return nullptr;
+    }
+  }
+
+  void compare_one_list(const ListEntry& list, TextReader& list_file, std::int16_t start_column) {
+    start_row(list_file.name());
     CategoryCode code;
     // Left to the pass, the header line is written above the list's first
     // new entry, so a list that adds nothing leaves nothing.
@@ -199,8 +243,8 @@ class Run {
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
     pass.header_line = pending_header;
-    on_file(FileUse::kReading, list.path, [&] {
-      if (scan(*list_file, new_files_, pass)) {
+    on_file(FileUse::kReading, list_file.name(), [&] {
+      if (scan(list_file, new_files_, pass)) {
         ++totals_.lists_read;
       } else {
         ++totals_.lists_skipped;  // cut short

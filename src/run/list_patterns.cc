@@ -12,6 +12,7 @@
 #include "run/configuration.h"
 #include "run/name_pattern.h"
 #include "run/same_file.h"
+#include "textio/files/archive_reader.h"
 #include "textio/files/file_system.h"
 #include "textio/files/name_resolution.h"
 #include "textio/interrupt.h"
@@ -184,6 +185,61 @@ class PatternMatcher {
   FileKeySet found_;
 };
 
+// The components of a name, split at its separators.
+std::vector<std::string_view> components_of(std::string_view name) {
+  std::vector<std::string_view> components;
+  for (std::size_t end; (end = name.find(kSeparator)) != std::string_view::npos;) {
+    components.push_back(name.substr(0, end));
+    name.remove_prefix(end + 1);
+  }
+  components.push_back(name);
+  return components;
+}
+
+// True when the archive `name` holds a text member that `members` matches;
+// also when it is damaged, so that the run tells of the damage.
+bool holds_members(FileSystem& file_system, const std::string& name, std::string_view members) {
+  try {
+    const ResolvedName resolved = resolve_name(name);
+    std::unique_ptr<ReadableFile> file = file_system.open_for_read(resolved);
+    const std::unique_ptr<ArchiveReader> archive = ArchiveReader::open(file, resolved.text);
+    return archive && archive->next_member(upper_cased(members));
+  } catch (const Failure& failure) {
+    return failure.code() == FailureCode::kDeviceIoError;
+  }
+}
+
+// Adds to `matches` the members `pattern` reaches inside archives: after
+// each of its separators, the files the pattern before it matches that are
+// archives holding a member the rest of it matches, each as the archive's
+// name, a separator and that rest. All then come in the order of their
+// names, component by component.
+void add_archive_matches(FileSystem& file_system, PatternMatcher& matcher, const ListEntry& pattern,
+                         std::vector<ListEntry>& matches) {
+  const std::string_view path = pattern.path;
+  const std::size_t plain_matches = matches.size();
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != kSeparator && path[i] != '/') continue;
+    const std::string_view members = path.substr(i + 1);
+    if (members.empty()) continue;
+    std::vector<std::string> archives;
+    try {
+      matcher.expand(path.substr(0, i), [&](std::string name) { archives.push_back(name); });
+    } catch (const Failure&) {
+      continue;  // the pattern before it matches nothing that can be listed
+    }
+    for (const std::string& archive : archives) {
+      if (!holds_members(file_system, archive, members)) continue;
+      ListEntry& match = matches.emplace_back(pattern);
+      match.path = archive + kSeparator + std::string(members);
+    }
+  }
+  if (matches.size() == plain_matches) return;
+  std::ranges::stable_sort(matches, [](const ListEntry& a, const ListEntry& b) {
+    return std::ranges::lexicographical_compare(components_of(a.path), components_of(b.path));
+  });
+}
+
 }  // namespace
 
 bool is_list_pattern(std::string_view path) { return std::ranges::any_of(path, is_wildcard); }
@@ -227,6 +283,8 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
       listing_failed(*list, failure);
       matches.clear();
     }
+    add_archive_matches(file_system, matcher, *list, matches);
+    if (!matches.empty()) make_room(matches.size() - 1);
     if (matches.empty()) {
       make_room(0);
       lists.push_back(*list);

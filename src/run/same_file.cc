@@ -4,6 +4,7 @@
 #include "failure/failure.h"
 #include "run/list_patterns.h"
 #include "run/name_pattern.h"
+#include "textio/files/archive_reader.h"
 #include "textio/files/name_resolution.h"
 
 namespace novrak {
@@ -15,6 +16,18 @@ constexpr std::string_view kOf = " of ";
 // Where a resolved name points when no host file is there to tell.
 std::pair<char, std::vector<std::string>> place(const ResolvedName& name) {
   return {name.drive, name.components};
+}
+
+// The key of the archive a name reaches into ("C:\IN\X.ZIP\FILES.BBS",
+// "C:\IN\X.ZIP\*.BBS" reach into C:\IN\X.ZIP); none when it reaches into
+// none.
+FileKey archive_key(FileSystem& file_system, std::string_view name) {
+  for (std::size_t i = name.size(); i-- > 0;) {
+    if (name[i] != '\\' && name[i] != '/') continue;
+    FileKey key = file_key(file_system, name.substr(0, i));
+    if (key.host && is_archive_file(file_system, *key.name)) return key;
+  }
+  return {};
 }
 
 }  // namespace
@@ -57,7 +70,11 @@ std::optional<std::string> input_reached_by_new_files(FileSystem& file_system,
   const FileKey new_files = file_key(file_system, settings.new_files_name);
   if (!new_files.name) return std::nullopt;
   const auto reaches = [&](const std::string& input) {
-    const FileKey key = file_key(file_system, input);
+    FileKey key = file_key(file_system, input);
+    // A list inside an archive is read from the archive's file.
+    if (!key.host) {
+      if (FileKey archive = archive_key(file_system, input); archive.host) key = std::move(archive);
+    }
     if (hosts != nullptr && key.host) hosts->push_back(*key.host);
     return same_file(new_files, key);
   };
@@ -86,7 +103,8 @@ std::vector<ListEntry> list_patterns_of(const RunSettings& settings) {
   return patterns;
 }
 
-std::vector<ListEntry> patterns_matching_new_files(const std::vector<ListEntry>& patterns,
+std::vector<ListEntry> patterns_matching_new_files(FileSystem& file_system,
+                                                   const std::vector<ListEntry>& patterns,
                                                    const RunSettings& settings) {
   ResolvedName new_files;
   try {
@@ -94,14 +112,28 @@ std::vector<ListEntry> patterns_matching_new_files(const std::vector<ListEntry>&
   } catch (const Failure&) {
     return {};
   }
+  // A pattern matches by its whole, or by its part before a separator that
+  // would reach into the new-files list while that is an archive.
+  const auto matches = [&](std::string_view pattern) {
+    try {
+      return name_matches_pattern(resolve_pattern(pattern), new_files);
+    } catch (const Failure&) {
+      return false;  // a bad pattern matches nothing
+    }
+  };
+  std::optional<bool> new_files_archive;  // looked at once, when needed
+  const auto is_archive = [&] {
+    if (!new_files_archive) new_files_archive = is_archive_file(file_system, new_files);
+    return *new_files_archive;
+  };
   std::vector<ListEntry> matching;
   for (const ListEntry& pattern : patterns) {
-    try {
-      if (name_matches_pattern(resolve_pattern(pattern.path), new_files))
-        matching.push_back(pattern);
-    } catch (const Failure&) {
-      // A bad pattern matches nothing.
+    const std::string_view path = pattern.path;
+    bool matched = matches(path);
+    for (std::size_t i = 0; i < path.size() && !matched; ++i) {
+      if (path[i] == '\\' || path[i] == '/') matched = matches(path.substr(0, i)) && is_archive();
     }
+    if (matched) matching.push_back(pattern);
   }
   return matching;
 }
@@ -110,9 +142,11 @@ std::string matched_by_pattern_text(std::string_view pattern) {
   return std::string(kMatchedByPattern) + std::string(pattern);
 }
 
-void refuse_pattern_matching_new_files(std::string& refused, const std::vector<ListEntry>& patterns,
+void refuse_pattern_matching_new_files(std::string& refused, FileSystem& file_system,
+                                       const std::vector<ListEntry>& patterns,
                                        const RunSettings& settings) {
-  const std::vector<ListEntry> matching = patterns_matching_new_files(patterns, settings);
+  const std::vector<ListEntry> matching =
+      patterns_matching_new_files(file_system, patterns, settings);
   if (matching.empty()) return;
   const ListEntry& pattern = matching.front();
   refused = settings.new_files_name + ", " + matched_by_pattern_text(pattern.path) +

@@ -62,8 +62,10 @@ std::vector<ListEntry> list_patterns_of(const RunSettings& settings);
 
 // The patterns among `patterns` that match the new-files list's resolved
 // name, whether or not a file is there, in order; none when the name cannot
-// be resolved.
-std::vector<ListEntry> patterns_matching_new_files(const std::vector<ListEntry>& patterns,
+// be resolved. While the new-files list is an archive, also a pattern whose
+// part before a separator matches it, which would read it as one.
+std::vector<ListEntry> patterns_matching_new_files(FileSystem& file_system,
+                                                   const std::vector<ListEntry>& patterns,
                                                    const RunSettings& settings);
 
 // "matched by the pattern PATTERN"
@@ -74,7 +76,8 @@ std::string matched_by_pattern_text(std::string_view pattern);
 // in the failure's diagnostic: the failure names `refused`, which is set to
 // the new-files list's name and that pattern, and must outlive the failure's
 // handling.
-void refuse_pattern_matching_new_files(std::string& refused, const std::vector<ListEntry>& patterns,
+void refuse_pattern_matching_new_files(std::string& refused, FileSystem& file_system,
+                                       const std::vector<ListEntry>& patterns,
                                        const RunSettings& settings);
 
 }  // namespace novrak

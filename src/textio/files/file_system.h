@@ -60,6 +60,11 @@ class ReadableFile {
   virtual bool may_wait() const = 0;
   // The host file as it was opened, whatever its name reaches since.
   virtual FileIdentity identity() const = 0;
+  // Moves to `offset` from the start (kFromStart) or from the end (kFromEnd)
+  // and returns the new position from the start; none for a file that
+  // cannot move (a pipe, a device), or when the host refuses.
+  enum class SeekFrom { kFromStart, kFromEnd };
+  virtual std::optional<std::uint64_t> seek(std::int64_t, SeekFrom) { return std::nullopt; }
 };
 
 class WritableFile {

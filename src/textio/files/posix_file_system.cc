@@ -134,6 +134,12 @@ class PosixReadableFile : public ReadableFile {
   void close() override { close_file(std::exchange(fd_, -1)); }
   bool may_wait() const override { return may_wait_; }
   FileIdentity identity() const override { return identity_; }
+  std::optional<std::uint64_t> seek(std::int64_t offset, SeekFrom from) override {
+    if (may_wait_) return std::nullopt;
+    const off_t position = lseek(fd_, offset, from == SeekFrom::kFromStart ? SEEK_SET : SEEK_END);
+    if (position < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(position);
+  }
 
  private:
   int fd_;

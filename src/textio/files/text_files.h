@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "textio/files/list_file.h"
 #include "textio/files/text_channel.h"
 
 namespace novrak {
@@ -31,22 +32,40 @@ class TextFiles {
   // never keeps another process from reading or writing it. The reader stays
   // valid until the next open_input.
   TextReader& open_input(std::string_view name);
+  // Opens a BBS list's file for reading as open_input does, as the lists it
+  // holds (see ListFile). When `name` cannot be opened and a name before one
+  // of its separators reaches an archive, the rest names members of it, by
+  // their stored paths, wildcards allowed ("C:\IN\NIGHTOWL.ZIP\FILES.BBS");
+  // else it fails as open_input. Tells an archive by one read of the file;
+  // that read's failure is raised when the list is read. The lists stay
+  // valid until the next open_input or open_list.
+  ListFile& open_list(std::string_view name);
   // Opens a file for writing, creating it if needed; its old content is
   // discarded when the first 512-byte block is written or at closing. Fails
   // as the name fails to resolve, with 55 while another file is open for
   // writing, when the name resolves to the file open for reading, or when
   // the file opened is that file or one of `inputs` (then it is released
-  // untouched), or with the host's refusal (67, 70, 75, 76). The writer
-  // stays valid until the next open_output.
+  // untouched), or with the host's refusal (67, 70, 75, 76), or with 64 for
+  // a name that reaches into an archive. The writer stays valid until the
+  // next open_output.
   TextWriter& open_output(std::string_view name, std::span<const FileIdentity> inputs = {});
+
+  // True when `name` reaches into an archive: a name before one of its
+  // separators opens as one. Never fails.
+  bool reaches_into_archive(std::string_view name);
 
   // Closes every file still open, the one being read first, and then raises
   // the first failure it met, if any.
   void close_all();
 
  private:
+  // Raises 55 when `file` is the one open for writing: the run never reads
+  // its own output.
+  void refuse_output_as_input(const ReadableFile& file) const;
+
   FileSystem& file_system_;
   std::unique_ptr<TextReader> input_;
+  std::unique_ptr<ListFile> list_;  // the file input_'s lists come from
   std::unique_ptr<TextWriter> output_;
 };
 
