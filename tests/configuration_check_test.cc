@@ -135,6 +135,34 @@ TEST_F(ConfigurationCheck, ListsARunWouldCutShortAndPipesLeftUnopened) {
   EXPECT_EQ(file("NEWFILES.DIR"), "from the last run\r\n");
 }
 
+// The master list is read to its end too: a line that would end a run's
+// indexing is named with its line, the other lists are still checked.
+TEST_F(ConfigurationCheck, MasterListARunCouldNotIndex) {
+  const std::string long_line(40000, 'X');
+  const struct {
+    std::string master;
+    std::string problem;
+  } cases[] = {
+      {"OLD.ZIP\n" + long_line + "\nNEW.ZIP\n",
+       "UPLOADS.DIR line 2: Illegal function call (error 5), the run aborts\n"},
+      {"OLD.ZIP\r\n\r\n" + long_line,
+       "UPLOADS.DIR line 3: Illegal function call (error 5), the run aborts\n"},
+      {"OLD.ZIP\n" + std::string(32766, 'X') + "\n", ""},
+      {long_line + "\x1a", "UPLOADS.DIR line 1: Illegal function call (error 5), the run aborts\n"},
+  };
+  put("NOVRAK.CFG", "/ADDLIST=LISTS\\ONE.LST\n/ADDLIST=GONE.LST\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    put_bytes("UPLOADS.DIR", c.master);
+    const ProcessResult result = check({"--check"});
+    EXPECT_EQ(result.output, c.problem +
+                                 "GONE.LST: File not found (error 53), skipped\n"
+                                 "2 lists, " +
+                                 (c.problem.empty() ? "1 problem\n" : "2 problems\n"));
+    EXPECT_EQ(result.exit_status, 1);
+  }
+}
+
 // A master list fed through a pipe is left unopened as well: opening it
 // would wait for its writer, and closing it unread would break that writer.
 TEST_F(ConfigurationCheck, MasterListThatIsAPipeIsLeftUnopened) {

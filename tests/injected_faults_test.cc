@@ -110,14 +110,29 @@ TEST_F(InjectedFaults, CheckNamesAListWhoseReadFails) {
   put("F", "F1.ZIP\n");
   put("L.LST", "A.ZIP\nB.ZIP\nC.ZIP\n");
   put("N", "N1.ZIP\n");
-  // Six reads for the configuration, none for the master list (opened
-  // only), two for F, then the list's.
+  // Six reads for the configuration, one for the empty master list, two
+  // for F, then the list's.
   faults_.limit_reads(8);
-  faults_.fail_call(HostOperation::kRead, 10, EIO);
+  faults_.fail_call(HostOperation::kRead, 11, EIO);
   const CheckReport report = check_configuration(faults_, CommandLine{});
   EXPECT_EQ(report.text,
             "L.LST line 2: Device I/O error (error 57), rest of the list skipped\n"
             "3 lists, 1 problem\n");
+  EXPECT_EQ(report.problems, 1);
+}
+
+TEST_F(InjectedFaults, CheckNamesAMasterListWhoseReadFails) {
+  put("NOVRAK.CFG", "/ADDLIST=F\n");
+  put("UPLOADS.DIR", "A.ZIP\nB.ZIP\nC.ZIP\n");
+  put("F", "F1.ZIP\n");
+  // Three reads for the configuration, then the master list's: the
+  // second of them fails, in its line 2.
+  faults_.limit_reads(8);
+  faults_.fail_call(HostOperation::kRead, 5, EIO);
+  const CheckReport report = check_configuration(faults_, CommandLine{});
+  EXPECT_EQ(report.text,
+            "UPLOADS.DIR line 2: Device I/O error (error 57), the run aborts\n"
+            "1 list, 1 problem\n");
   EXPECT_EQ(report.problems, 1);
 }
 

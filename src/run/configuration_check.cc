@@ -1,6 +1,8 @@
 #include "run/configuration_check.h"
 
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "failure/diagnostics.h"
@@ -26,6 +28,7 @@ constexpr std::string_view kSameFileAs = "the same file as ";
 constexpr std::string_view kAddsNothing = ", adds nothing";
 constexpr std::string_view kCannotBeCreated = "cannot be created";
 constexpr std::string_view kCutShort = "cut short";
+constexpr std::string_view kRunAborts = ", the run aborts";
 
 // "1 list", "2 lists"
 std::string counted(std::size_t count, std::string_view noun) {
@@ -115,14 +118,24 @@ class Check {
     }
   }
 
-  // A master list that is a pipe or a device is left unopened, as a list is.
+  // The master list is read to its end as the indexing pass reads it: a
+  // line it cannot read ends a run, so it is named with its line. A master
+  // list that is a pipe or a device is left unopened, as a list is.
   void try_master_list() {
     if (is_pipe_or_device(settings_.master_name)) return;
+    TextReader* master = nullptr;
     try {
-      close(files_.open_input(settings_.master_name));
+      master = &files_.open_input(settings_.master_name);
     } catch (const Failure& failure) {
       problem(missing_master_text(settings_.master_name, failure));
+      return;
     }
+    if (const std::optional<std::pair<long, Failure>> failed = first_failing_line(*master)) {
+      problem(
+          configuration_line_text(master->name(), failed->first,
+                                  failure_description(failed->second) + std::string(kRunAborts)));
+    }
+    close(*master);
   }
 
   // Each list that cannot be opened, each pattern left without a match, each
@@ -213,12 +226,21 @@ class Check {
   // Reads `list` as a run's comparing pass reads it, and reports the line
   // where reading it fails.
   void read_to_end(TextReader& list) {
+    if (const std::optional<std::pair<long, Failure>> failed = first_failing_line(list)) {
+      problem(cut_short_list_text(list.name(), failed->first, failed->second));
+    }
+  }
+
+  // Reads `file` as a run's pass reads it: the line where reading fails and
+  // the failure, or nothing when it reads to its end.
+  static std::optional<std::pair<long, Failure>> first_failing_line(TextReader& file) {
     long line_number = 1;
     try {
-      for (; !list.end_of_file(); ++line_number) list.read_line();
+      for (; !file.end_of_file(); ++line_number) file.read_line();
     } catch (const Failure& failure) {
-      problem(cut_short_list_text(list.name(), line_number, failure));
+      return std::pair<long, Failure>(line_number, failure);
     }
+    return std::nullopt;
   }
 
   // A new-files list that is an input, or that a pattern matches (each such
