@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "textio/interrupt.h"
 #include "textio/text.h"
 
 namespace novrak {
@@ -25,7 +26,14 @@ void DirectoryCache::add_entry(Node& directory, DirectoryEntry entry) {
 void DirectoryCache::list(Node& directory, const ResolvedName& host) {
   if (directory.listed) return;
   try {
-    for (DirectoryEntry& entry : host_.list_directory(host)) add_entry(directory, std::move(entry));
+    std::vector<DirectoryEntry> listing = host_.list_directory(host);
+    directory.entries.reserve(listing.size());
+    directory.by_name.reserve(listing.size());
+    // A directory of a hundred thousand names takes a while to take in.
+    for (DirectoryEntry& entry : listing) {
+      stop_if_interrupted();
+      add_entry(directory, std::move(entry));
+    }
   } catch (const Failure& failure) {
     directory.entries.clear();
     directory.by_name.clear();
@@ -38,6 +46,33 @@ void DirectoryCache::list(Node& directory, const ResolvedName& host) {
     throw;
   }
   directory.listed = true;
+}
+
+DirectoryCache::Node& DirectoryCache::child(Node& directory, const ResolvedName& host,
+                                            const std::string& host_component,
+                                            bool linked_directory) {
+  const auto known = directory.children.find(host_component);
+  if (known != directory.children.end()) return *known->second;
+  std::optional<FileIdentity> identity;
+  if (linked_directory) {
+    ResolvedName target = host;
+    target.components.push_back(host_component);
+    identity = host_.identify(target);
+    if (identity) {
+      if (const auto reached = linked_directories_.find(*identity);
+          reached != linked_directories_.end()) {
+        directory.children.emplace(host_component, reached->second);
+        return *reached->second;
+      }
+    }
+  }
+  Node& made = *nodes_.emplace_back(std::make_unique<Node>());
+  directory.children.emplace(host_component, &made);
+  if (identity) {
+    made.identity = identity;
+    linked_directories_.emplace(*identity, &made);
+  }
+  return made;
 }
 
 DirectoryCache::Found DirectoryCache::find(const ResolvedName& name) {
@@ -60,9 +95,9 @@ DirectoryCache::Found DirectoryCache::find(const ResolvedName& name) {
     std::string host_component = matched ? node->entries[entry->second].name : component;
     // Within a directory that could not be listed the host decides.
     if (matched || node->refusal) {
-      std::unique_ptr<Node>& child = node->children[host_component];
-      if (!child) child = std::make_unique<Node>();
-      node = child.get();
+      const bool linked_directory =
+          matched && node->entries[entry->second].link && node->entries[entry->second].directory;
+      node = &child(*node, host, host_component, linked_directory);
     } else {
       node = nullptr;
     }

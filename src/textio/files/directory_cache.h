@@ -8,7 +8,11 @@
 // host as resolved, which refuses it as it refuses any missing file or
 // directory; so does every component in a directory that cannot be listed.
 // A file created through the cache joins its directory's listing; nothing
-// else another process changes is seen until a new cache is made.
+// else another process changes is seen until a new cache is made. A
+// directory reached through a link is known by its host identity, so that
+// links leading back up a tree (or to '.') make no new listings however
+// many names pass through them: what the cache holds is bounded by the host
+// directories, not by the names that reach them.
 #pragma once
 
 #include <map>
@@ -48,9 +52,9 @@ class DirectoryCache : public FileSystem {
     // Upper-cased name to the index of the entry a component of that name
     // matches.
     std::unordered_map<std::string, std::size_t> by_name;
-    std::optional<Failure> refusal;                                   // the listing failed
-    std::optional<std::optional<FileIdentity>> identity;              // once asked
-    std::unordered_map<std::string, std::unique_ptr<Node>> children;  // by host name
+    std::optional<Failure> refusal;                       // the listing failed
+    std::optional<std::optional<FileIdentity>> identity;  // once asked
+    std::unordered_map<std::string, Node*> children;      // by host name
   };
 
   // `name` with each component replaced by the host entry it matches, and
@@ -66,9 +70,17 @@ class DirectoryCache : public FileSystem {
   // Lists `directory`, whose host name is `host`, unless it has been.
   void list(Node& directory, const ResolvedName& host);
   static void add_entry(Node& directory, DirectoryEntry entry);
+  // The node of the entry `host_component` of `directory`, made the first
+  // time; `host` is the name of `directory`. A link to a directory is the
+  // node of the directory it reaches.
+  Node& child(Node& directory, const ResolvedName& host, const std::string& host_component,
+              bool linked_directory);
 
   FileSystem& host_;
-  std::map<char, Node> drives_;  // each drive's root
+  std::map<char, Node> drives_;               // each drive's root
+  std::vector<std::unique_ptr<Node>> nodes_;  // every other node
+  // The directories reached through links, by their host identity.
+  std::map<FileIdentity, Node*> linked_directories_;
 };
 
 }  // namespace novrak

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
+#include "failure/run_end.h"
 #include "support/failure_number.h"
 #include "support/fault_injecting_file_system.h"
 #include "support/test_support.h"
+#include "textio/interrupt.h"
 
 namespace novrak {
 namespace {
@@ -47,6 +50,55 @@ TEST_F(DirectoryCacheTest, EachDirectoryIsListedOnceHoweverManyNamesItServes) {
   EXPECT_EQ(listings(), 6);
   EXPECT_EQ(faults_.calls(HostOperation::kOpenForRead), 2 * kLists);
   EXPECT_EQ(faults_.calls(HostOperation::kIdentify), kLists);
+}
+
+// Links back to their own directory reach it under endless names; each of
+// them is the one directory, listed once through the links, not once per
+// name (which would grow without bound while a pattern walks them).
+TEST_F(DirectoryCacheTest, LinksBackUpTheTreeAddNoListings) {
+  write_file(dir_.file("D/X.LST"), "x");
+  std::filesystem::create_directory_symlink(".", dir_.file("D/L0"));
+  std::filesystem::create_directory_symlink("..", dir_.file("D/UP"));
+  std::string name = "D";
+  for (int depth = 0; depth < 8; ++depth) {
+    name += depth % 3 == 2 ? "\\UP\\D" : depth % 2 == 0 ? "\\L0" : "\\l0";
+    SCOPED_TRACE(name);
+    cache_.open_for_read(resolve_name(name + "\\X.LST"))->close();
+    EXPECT_EQ(cache_.list_directory(resolve_name(name)).size(), 3u);
+    EXPECT_EQ(cache_.identify(resolve_name(name)), cache_.identify(resolve_name("D")));
+  }
+  // The root and D by their own names, both again through a link, and D
+  // once more in the root reached through UP: never more however deep.
+  EXPECT_EQ(listings(), 5);
+}
+
+// A host whose first listing is followed by a termination signal.
+class SignalAfterListing : public FaultInjectingFileSystem {
+ public:
+  using FaultInjectingFileSystem::FaultInjectingFileSystem;
+  ~SignalAfterListing() override { internal::interrupted = 0; }
+  std::vector<DirectoryEntry> list_directory(const ResolvedName& directory) override {
+    std::vector<DirectoryEntry> entries = FaultInjectingFileSystem::list_directory(directory);
+    if (!signalled_) internal::interrupted = SIGTERM;
+    signalled_ = true;
+    return entries;
+  }
+
+ private:
+  bool signalled_ = false;
+};
+
+// Taking in a large listing takes a while: a signal that arrives meanwhile
+// ends the run there, and no part of the listing is kept.
+TEST_F(DirectoryCacheTest, ASignalWhileAListingIsTakenInEndsTheRun) {
+  write_file(dir_.file("LISTS/A.LST"), "x");
+  write_file(dir_.file("LISTS/B.LST"), "x");
+  SignalAfterListing host(posix_);
+  DirectoryCache cache(host);
+  EXPECT_THROW(cache.list_directory(resolve_name("C:\\")), RunEnded);
+  internal::interrupted = 0;
+  EXPECT_EQ(cache.list_directory(resolve_name("LISTS")).size(), 2u);
+  EXPECT_EQ(host.calls(HostOperation::kListDirectory), 3);
 }
 
 TEST_F(DirectoryCacheTest, ASnapshotThatTheFilesItCreatesJoin) {

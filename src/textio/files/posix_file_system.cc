@@ -296,7 +296,7 @@ bool PosixFileSystem::is_pipe_or_device(const ResolvedName& name) {
 // it is refused as a whole. The entries are read into a buffer sized from the
 // directory's own size, so that even a directory of tens of thousands of
 // lists is read in one call and one more that finds the end. A pending
-// interrupt ends the listing at once.
+// interrupt ends the listing at once, between two lookups too.
 std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& directory) {
   constexpr std::size_t kSmallest = 32 * 1024;
   constexpr std::size_t kLargest = 16 * 1024 * 1024;
@@ -335,6 +335,9 @@ std::vector<DirectoryEntry> PosixFileSystem::list_directory(const ResolvedName& 
       listed_entry.directory = entry->d_type == DT_DIR;
       if (entry->d_type == DT_DIR || entry->d_type == DT_REG) continue;
       listed_entry.link = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+      // One call takes the whole of a large directory: its lookups are
+      // where a pending interrupt must be seen.
+      stop_if_interrupted();
       if (fstatat(fd, entry->d_name, &status, 0) == 0) {
         listed_entry.directory = S_ISDIR(status.st_mode);
       } else if (errno == EACCES) {
