@@ -1,5 +1,5 @@
-// Fuzzes read_line and end_of_file, and the lines taken in batches by every
-// block pass, over arbitrary bytes through the file-system seam: an in-memory
+// Fuzzes read_line and end_of_file, and the lines taken in blocks with every
+// line-start kernel, over arbitrary bytes through the file-system seam: an in-memory
 // file that hands out its bytes in blocks of a chosen size. The lines read
 // (with the end-of-file test before each) must be the same for every block
 // size and way of taking them, and equal those of a byte-at-a-time model of
@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "textio/files/block_pass.h"
 #include "textio/files/file_system.h"
 #include "textio/files/line_reader.h"
+#include "textio/files/line_starts.h"
 #include "textio/files/text_files.h"
 #include "textio/line_rules.h"
 
@@ -115,30 +115,17 @@ Reading read_through_seam(std::string_view bytes, std::size_t block) {
   return reading;
 }
 
-// The same file taken as a scan pass takes it: as many lines at once as the
-// block pass gives (every character passing, so that every line but an
-// empty one is listed and the empty ones are known by their numbers), the
-// others one at a time.
-Reading read_in_batches(std::string_view bytes, std::size_t block, novrak::BlockPass pass) {
-  novrak::LineReader reader(std::make_unique<MemoryFile>(bytes, block), pass);
-  std::array<bool, 256> every_byte;
-  every_byte.fill(true);
-  const novrak::CandidateRule rule(every_byte, 1);
+// The same file taken as a scan pass takes it: a block of whole lines at a
+// time, with `kernel` finding where they start.
+Reading read_in_blocks(std::string_view bytes, std::size_t block, novrak::LineStartKernel kernel) {
+  novrak::LineReader reader(std::make_unique<MemoryFile>(bytes, block), kernel);
   Reading reading;
   try {
     while (true) {
-      const novrak::LineBatch batch = reader.read_lines(rule);
-      if (batch.lines > 0) {
-        const std::size_t first = reading.lines.size();
-        reading.lines.resize(first + batch.lines);
-        for (std::size_t i = 0; i < batch.candidates; ++i) {
-          reading.lines[first + batch.number(batch.starts[i])] =
-              novrak::whole_line(batch.bytes + batch.starts[i]);
-        }
-        continue;
-      }
-      if (reader.end_of_file()) break;
-      reading.lines.emplace_back(reader.read_line());
+      const novrak::LineBlock lines = reader.read_block();
+      if (lines.count == 0) break;
+      check(lines.first_number == static_cast<std::int64_t>(reading.lines.size()) + 1);
+      for (std::size_t i = 0; i < lines.count; ++i) reading.lines.emplace_back(lines.line(i));
     }
   } catch (const novrak::Failure& failure) {
     reading.failure = failure.number();
@@ -194,8 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  : std::vector<std::size_t>{7, 512, 4099, kLargestBlock};
   for (const std::size_t block : blocks) {
     check(read_through_seam(bytes, block) == expected);
-    for (const novrak::NamedBlockPass& pass : novrak::usable_block_passes()) {
-      check(read_in_batches(bytes, block, pass.pass) == expected);
+    for (const novrak::NamedLineStartKernel& kernel : novrak::usable_line_start_kernels()) {
+      check(read_in_blocks(bytes, block, kernel.kernel) == expected);
     }
   }
   for (const std::string& line : expected.lines) {

@@ -25,8 +25,6 @@ constexpr char kOptionMark = '-';
 constexpr std::string_view kDetailMark = ": ";
 
 int g_error_fd = -1;  // -1: diagnostics are not written
-FileUse g_use_in_hand = FileUse::kReading;
-std::string g_file_in_hand;
 
 bool same_open_file(int first_fd, int second_fd) {
   struct stat first {};
@@ -155,13 +153,6 @@ void enable_diagnostics(int output_fd, int error_fd) {
   g_error_fd = wanted && fstat(error_fd, &status) == 0 ? error_fd : -1;
 }
 
-void note_file_in_hand(FileUse use, std::string_view name) {
-  g_use_in_hand = use;
-  g_file_in_hand = name;
-}
-
-void clear_file_in_hand() { g_file_in_hand.clear(); }
-
 std::string open_failure_text(std::string_view name, const Failure& failure,
                               std::string_view consequence) {
   return std::string(name) + ": " + failure_description(failure) + ", " + std::string(consequence);
@@ -249,10 +240,10 @@ void diagnose_failure(const Failure& failure, FileUse use, std::string_view name
 }
 
 void diagnose_unhandled_failure(const Failure& failure) {
-  if (g_file_in_hand.empty()) {
+  if (failure.file() == nullptr) {
     write_line({"error ", Digits(failure.number()), " (", failure_text(failure.code()), ")"});
   } else {
-    diagnose_failure(failure, g_use_in_hand, g_file_in_hand);
+    diagnose_failure(failure, failure.file_use(), *failure.file());
   }
 }
 

@@ -17,11 +17,6 @@ namespace novrak {
 // written (to `error_fd`). Until it is called none are.
 void enable_diagnostics(int output_fd, int error_fd);
 
-// The file in hand: the one a failure that no trap takes concerned, named in
-// its diagnostic. Cleared while no file is in use.
-void note_file_in_hand(FileUse use, std::string_view name);
-void clear_file_in_hand();
-
 // "novrak: NAME: TEXT (error N), skipped"
 void diagnose_skipped_list(std::string_view name, const Failure& failure);
 // "novrak: NAME line N: TEXT (error N), rest of the list skipped"
@@ -69,8 +64,8 @@ std::string open_failure_text(std::string_view name, const Failure& failure,
 // keeps it one line and sends nothing to a terminal.
 std::string escape_control_bytes(std::string_view text);
 
-// As diagnose_failure with the file in hand; "novrak: error N (TEXT)" when
-// none is.
+// As diagnose_failure with the file the failure names; "novrak: error N
+// (TEXT)" when it names none.
 void diagnose_unhandled_failure(const Failure& failure);
 
 }  // namespace novrak

@@ -110,6 +110,19 @@ class Failure : public std::exception {
   const std::string* file_ = nullptr;
 };
 
+// Runs `body`, a stretch of work on the file named `name`; a Failure from it
+// that names no file yet leaves naming that one, as met while `use`. The name
+// must outlive the failure's handling.
+template <typename Body>
+decltype(auto) on_file(FileUse use, const std::string& name, Body&& body) {
+  try {
+    return body();
+  } catch (Failure& failure) {
+    if (failure.file() == nullptr) failure.set_file(use, &name);
+    throw;
+  }
+}
+
 // Throws a Failure with the current step label and the location of the
 // call (the defaults take the caller's file and line).
 [[noreturn]] void raise_failure(FailureCode code, const char* file = __builtin_FILE(),

@@ -64,7 +64,7 @@ TEST(FailureTest, LocationIsStableAndDistinguishesLines) {
   EXPECT_NE(a.offset, b.offset);
 }
 
-TEST(TrapTest, HandlerGetsFailureWithItsLabelAndTrapIsDisarmedAfter) {
+TEST(TrapTest, HandlerGetsFailureWithItsLabelAndTheLabelIsPutBackAfter) {
   int seen = 0;
   StepLabel label_in_handler = 0;
   run_trapped(
@@ -72,11 +72,9 @@ TEST(TrapTest, HandlerGetsFailureWithItsLabelAndTrapIsDisarmedAfter) {
       [&](const Failure& failure) {
         seen = failure.number();
         label_in_handler = current_step_label();
-        EXPECT_EQ(armed_trap(), Trap::kNotFound);
       });
   EXPECT_EQ(seen, 53);
   EXPECT_EQ(label_in_handler, step::kNotFoundHandler);
-  EXPECT_EQ(armed_trap(), Trap::kNone);
   EXPECT_EQ(current_step_label(), step::kDriver);
 }
 
@@ -90,7 +88,6 @@ TEST(TrapTest, FailureInsideHandlerIsNotTrapped) {
     EXPECT_EQ(failure.number(), 5);
     EXPECT_EQ(failure.label(), step::kScanHandler);
   }
-  disarm_trap();
   set_step_label(step::kDriver);
 }
 

@@ -1,18 +1,6 @@
 #include "failure/trap.h"
 
 namespace novrak {
-namespace {
-
-Trap g_armed = Trap::kNone;
-
-}  // namespace
-
-void arm_trap(Trap trap) { g_armed = trap; }
-
-void disarm_trap() { g_armed = Trap::kNone; }
-
-Trap armed_trap() { return g_armed; }
-
 StepLabel handler_label(Trap trap) {
   switch (trap) {
     case Trap::kConfiguration:
@@ -23,8 +11,6 @@ StepLabel handler_label(Trap trap) {
       return step::kScanHandler;
     case Trap::kNotFound:
       return step::kNotFoundHandler;
-    case Trap::kNone:
-      break;
   }
   return step::kDriver;
 }

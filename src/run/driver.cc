@@ -6,6 +6,7 @@
 #include "category/category_code.h"
 #include "failure/diagnostics.h"
 #include "failure/failure.h"
+#include "failure/out_of_memory.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
 #include "run/configuration.h"
@@ -17,6 +18,7 @@
 #include "scan/name_index.h"
 #include "scan/scan_pass.h"
 #include "textio/console/console.h"
+#include "textio/console/line_counter.h"
 #include "textio/files/text_files.h"
 #include "textio/interrupt.h"
 
@@ -30,12 +32,40 @@ constexpr std::string_view kProcessing = "Processing BBS list ";
 constexpr std::string_view kSkipping = " not found - skipping";
 constexpr std::string_view kNoLists = " holds no lists";
 constexpr std::string_view kDamaged = " damaged - skipping the rest";
+constexpr std::string_view kNewCountLabel = "  # new";
+constexpr std::string_view kError = "Error ";
+constexpr std::string_view kWhileReading = " while reading ";
+constexpr std::string_view kWhileWriting = " while writing ";
+constexpr std::string_view kAborting = "Aborting...";
+constexpr std::string_view kSkippingRest = "Skipping the rest of this list";
 
 [[noreturn]] void report_missing(Console& console, std::string_view message,
                                  std::string_view name) {
   console.put_text(message);
   console.put_line(name);
   end_run(ExitStatus::kFailure);
+}
+
+// The column of the progress counter: one after the text before the pass. On
+// a row with no room left after that text the counter starts a fresh row.
+int progress_column(Console& console) {
+  if (console.row_full()) {
+    console.end_line();
+    return 2;
+  }
+  return console.cursor_column() + 1;
+}
+
+// True for a failure that only the list in hand is to pay for: its own
+// reading failed while it was compared (an over-long line, a read failure of
+// the file or its device). The master list's failures leave the index
+// incomplete, and running out of memory or of string space is no fault of
+// one list.
+bool cuts_list_short(const Failure& failure, const TextReader& list, ScanMode mode) {
+  return mode == ScanMode::kComparing && failure.file() == &list.name() &&
+         failure.file_use() == FileUse::kReading &&
+         failure.code() != FailureCode::kOutOfStringSpace &&
+         failure.code() != FailureCode::kOutOfMemory;
 }
 
 class Run {
@@ -56,10 +86,10 @@ class Run {
           report_missing(console_, kMissingConfiguration, settings_.configuration_name);
         });
     inputs_read_.push_back(configuration->identity());
-    note_file_in_hand(FileUse::kReading, settings_.configuration_name);
-    read_configuration(*configuration, settings_);
-    configuration->close();
-    clear_file_in_hand();
+    on_file(FileUse::kReading, settings_.configuration_name, [&] {
+      read_configuration(*configuration, settings_);
+      configuration->close();
+    });
     patterns_ = list_patterns_of(settings_);
     expand_list_patterns(file_system_, settings_);
   }
@@ -73,27 +103,29 @@ class Run {
           report_missing(console_, kMissingMaster, settings_.master_name);
         });
     inputs_read_.push_back(master->identity());
-    note_file_in_hand(FileUse::kReading, settings_.master_name);
-    console_.put_line("");
-    console_.start_pass_row();
-    console_.put_text(kIndexing);
-    console_.put_text(settings_.master_name);
-    ScanPass pass;
-    pass.mode = ScanMode::kIndexing;
-    pass.start_column = settings_.master_start_column;
-    pass.name_case = name_case();
-    (void)scan_list(*master, nullptr, console_, index_, pass, total_new_entries_);
+    on_file(FileUse::kReading, settings_.master_name, [&] {
+      console_.put_line("");
+      console_.start_pass_row();
+      console_.put_text(kIndexing);
+      console_.put_text(settings_.master_name);
+      ScanPass pass;
+      pass.mode = ScanMode::kIndexing;
+      pass.start_column = settings_.master_start_column;
+      pass.name_case = name_case();
+      (void)scan(*master, nullptr, pass);
+    });
   }
 
   // The new-files list is refused by name first; then, opened without being
   // cut, as the file it turned out to be: the configuration and the master
   // list as they were read, every input as its name reaches it now.
   void compare_lists() {
-    note_file_in_hand(FileUse::kOpening, settings_.new_files_name);
-    std::vector<FileIdentity> inputs = refuse_input_as_new_files(file_system_, settings_);
-    refuse_pattern_matching_new_files(file_system_, patterns_, settings_);
-    inputs.insert(inputs.end(), inputs_read_.begin(), inputs_read_.end());
-    new_files_ = &files_.open_output(settings_.new_files_name, inputs);
+    on_file(FileUse::kOpening, settings_.new_files_name, [&] {
+      std::vector<FileIdentity> inputs = refuse_input_as_new_files(file_system_, settings_);
+      refuse_pattern_matching_new_files(refused_, file_system_, patterns_, settings_);
+      inputs.insert(inputs.end(), inputs_read_.begin(), inputs_read_.end());
+      new_files_ = &files_.open_output(settings_.new_files_name, inputs);
+    });
     total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       stop_if_interrupted();
@@ -197,12 +229,12 @@ class Run {
       if (settings_.drop_empty_headers) {
         pending_header = header_line(list.header);
       } else {
-        note_file_in_hand(FileUse::kWriting, settings_.new_files_name);
-        write_header_line(*new_files_, list.header);
+        on_file(FileUse::kWriting, settings_.new_files_name,
+                [&] { write_header_line(*new_files_, list.header); });
       }
-      code = category_code(list.header, settings_.category_column);
+      on_file(FileUse::kWriting, settings_.new_files_name,
+              [&] { code = category_code(list.header, settings_.category_column); });
     }
-    note_file_in_hand(FileUse::kReading, list_file.name());
     ScanPass pass;
     pass.mode = ScanMode::kComparing;
     pass.start_column = start_column;
@@ -211,11 +243,73 @@ class Run {
     pass.name_case = name_case();
     pass.keep_continuations = settings_.multiline;
     pass.header_line = pending_header;
-    if (scan_list(list_file, new_files_, console_, index_, pass, total_new_entries_)) {
-      ++totals_.lists_read;
-    } else {
-      ++totals_.lists_skipped;  // cut short
+    on_file(FileUse::kReading, list_file.name(), [&] {
+      if (scan(list_file, new_files_, pass)) {
+        ++totals_.lists_read;
+      } else {
+        ++totals_.lists_skipped;  // cut short
+      }
+    });
+  }
+
+  // Runs the pass over `list` under the scan trap, closes it and ends the
+  // console line with the count of new entries (comparing) or nothing more
+  // (indexing). A failure in the pass shows "Error <n> while reading|writing
+  // <name>"; one that cuts the list short then shows "Skipping the rest of
+  // this list" and the pass returns false; any other one shows
+  // "Aborting..." and ends the run.
+  bool scan(TextReader& list, TextWriter* new_files, const ScanPass& pass) {
+    check_category_column(pass);
+    const int column = progress_column(console_);
+    ScanFound found;
+    bool cut_short = false;
+    run_trapped(
+        Trap::kScan,
+        [&] {
+          LineCounter counter = console_.line_counter(column);
+          set_step_label(step::kScanBody);
+          scan_list(list, new_files, counter, index_, pass, found);
+        },
+        [&](const Failure& failure) {
+          cut_short = cuts_list_short(failure, list, pass.mode);
+          report_scan_failure(failure, list, cut_short, found);
+        });
+    set_step_label(step::kScanEnd);
+    list.close();
+    total_new_entries_ += found.new_entries;
+    if (!cut_short) {
+      if (pass.mode == ScanMode::kComparing) {
+        console_.put_text(kNewCountLabel);
+        console_.put_number_line(found.new_entries);
+      } else {
+        console_.put_line("");
+      }
     }
+    set_step_label(step::kDriver);
+    return !cut_short;
+  }
+
+  // "Error <n> while reading|writing <name>", then "Skipping the rest of
+  // this list" for a list cut short, else "Aborting..." and the run ends.
+  void report_scan_failure(const Failure& failure, const TextReader& list, bool cut_short,
+                           const ScanFound& found) {
+    const FileUse use = failure.file() != nullptr ? failure.file_use() : FileUse::kReading;
+    const std::string& name = use == FileUse::kWriting ? *failure.file() : list.name();
+    console_.put_text(kError);
+    console_.put_number(failure.number());
+    if (cut_short) {
+      diagnose_cut_short_list(name, static_cast<long>(found.lines + 1), failure);
+    } else {
+      diagnose_failure(failure, use, name);
+    }
+    console_.put_text(use == FileUse::kWriting ? kWhileWriting : kWhileReading);
+    console_.put_line(name);
+    if (cut_short) {
+      console_.put_line(kSkippingRest);
+      return;
+    }
+    console_.put_line(kAborting);
+    end_run(ExitStatus::kFailure);
   }
 
   FileSystem& file_system_;
@@ -226,6 +320,7 @@ class Run {
   std::vector<ListEntry> patterns_;        // as configured, before expansion
   std::vector<FileIdentity> inputs_read_;  // the configuration and master list as opened
   TextWriter* new_files_ = nullptr;        // open from compare_lists on
+  std::string refused_;                    // the new-files list as a pattern reaches it
   std::int64_t total_new_entries_ = 0;
   RunTotals totals_;  // the lists; the new entries are total_new_entries_
 };
@@ -236,15 +331,23 @@ void run_stages(FileSystem& file_system, TextFiles& files, Console& console,
                 const CommandLine& command_line) {
   Run run(file_system, files, console, command_line);
   console.set_quiet(run.settings().quiet);
-  run.read_configuration_file();
-  show_summary(console, run.settings());
-  confirm_run(console, run.settings());
-  stop_if_interrupted();
-  run.index_master_list();
-  run.compare_lists();
-  stop_if_interrupted();
-  run.close_new_files();
-  if (run.settings().quiet) console.put_line(totals_line(run.totals()));
+  try {
+    out_of_memory_as_failure([&] {
+      run.read_configuration_file();
+      show_summary(console, run.settings());
+      confirm_run(console, run.settings());
+      stop_if_interrupted();
+      run.index_master_list();
+      run.compare_lists();
+      stop_if_interrupted();
+      run.close_new_files();
+      if (run.settings().quiet) console.put_line(totals_line(run.totals()));
+    });
+  } catch (const Failure& failure) {
+    // Told while the run's names, which the failure may point at, are there.
+    diagnose_unhandled_failure(failure);
+    throw;
+  }
   if (run.lists_skipped()) end_run(ExitStatus::kListsSkipped);
 }
 

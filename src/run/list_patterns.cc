@@ -296,13 +296,18 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
         continue;
       }
       // A failure here, a directory that cannot be listed, names the pattern.
-      note_file_in_hand(FileUse::kReading, list->path);
+      // The name is held where it outlives the table it comes from, which a
+      // failure replaces before it reaches its handler.
+      static std::string expanding;
+      expanding = list->path;
       matches.clear();
       try {
-        matcher.expand(list->path, [&](std::string name) {
-          make_room(matches.size());
-          ListEntry& match = matches.emplace_back(*list);
-          match.path = std::move(name);
+        on_file(FileUse::kReading, expanding, [&] {
+          matcher.expand(list->path, [&](std::string name) {
+            make_room(matches.size());
+            ListEntry& match = matches.emplace_back(*list);
+            match.path = std::move(name);
+          });
         });
       } catch (const Failure& failure) {
         if (!listing_failed || failure.code() == FailureCode::kOverflow ||
@@ -323,7 +328,6 @@ void expand_list_patterns(FileSystem& file_system, RunSettings& settings,
       }
       std::ranges::move(matches, std::back_inserter(lists));
       matches.clear();
-      clear_file_in_hand();
     }
   } catch (const Failure&) {
     // The lists as far as the expansion went, those of the pattern at hand

@@ -11,7 +11,6 @@
 #include "failure/failure.h"
 #include "failure/out_of_memory.h"
 #include "failure/run_end.h"
-#include "failure/trap.h"
 #include "failure/unhandled_report.h"
 #include "run/command_line.h"
 #include "run/configuration_check.h"
@@ -86,8 +85,8 @@ int run_program(int argc, const char* const* argv, FileSystem& host, Console& co
   DirectoryCache file_system(host);
   TextFiles files(file_system);
   set_step_label(step::kDriver);
-  disarm_trap();
   ExitStatus status = ExitStatus::kSuccess;
+  bool diagnosed = false;  // the failure's diagnostic is written already
   try {
     out_of_memory_as_failure([&] {
       bool key_prompt = false;
@@ -100,6 +99,9 @@ int run_program(int argc, const char* const* argv, FileSystem& host, Console& co
         status = ending.status;
         key_prompt = ending.key_prompt;
         broken = ending.show_break;
+      } catch (const Failure&) {
+        diagnosed = true;
+        throw;
       }
       files.close_all();
       console.flush();
@@ -115,7 +117,7 @@ int run_program(int argc, const char* const* argv, FileSystem& host, Console& co
     // A failure no trap takes, a failure inside a handler, or one while the
     // files were closed at the end; running out of memory among them.
     console.write_raw(UnhandledReport(failure).text());
-    diagnose_unhandled_failure(failure);
+    if (!diagnosed) diagnose_unhandled_failure(failure);
     try {
       files.close_all();
     } catch (const Failure&) {

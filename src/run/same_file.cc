@@ -142,18 +142,17 @@ std::string matched_by_pattern_text(std::string_view pattern) {
   return std::string(kMatchedByPattern) + std::string(pattern);
 }
 
-void refuse_pattern_matching_new_files(FileSystem& file_system,
+void refuse_pattern_matching_new_files(std::string& refused, FileSystem& file_system,
                                        const std::vector<ListEntry>& patterns,
                                        const RunSettings& settings) {
   const std::vector<ListEntry> matching =
       patterns_matching_new_files(file_system, patterns, settings);
   if (matching.empty()) return;
   const ListEntry& pattern = matching.front();
-  note_file_in_hand(FileUse::kOpening,
-                    settings.new_files_name + ", " + matched_by_pattern_text(pattern.path) +
-                        std::string(kOf) +
-                        configuration_line_name(settings.configuration_name, pattern.line_number));
-  raise_failure(FailureCode::kFileAlreadyOpen);
+  refused = settings.new_files_name + ", " + matched_by_pattern_text(pattern.path) +
+            std::string(kOf) +
+            configuration_line_name(settings.configuration_name, pattern.line_number);
+  on_file(FileUse::kOpening, refused, [] { raise_failure(FailureCode::kFileAlreadyOpen); });
 }
 
 }  // namespace novrak

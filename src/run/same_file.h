@@ -73,8 +73,10 @@ std::string matched_by_pattern_text(std::string_view pattern);
 
 // Raises 55 (File already open) when one of `patterns` matches the new-files
 // list's name, with the first such pattern and its configuration line named
-// in the failure's diagnostic.
-void refuse_pattern_matching_new_files(FileSystem& file_system,
+// in the failure's diagnostic: the failure names `refused`, which is set to
+// the new-files list's name and that pattern, and must outlive the failure's
+// handling.
+void refuse_pattern_matching_new_files(std::string& refused, FileSystem& file_system,
                                        const std::vector<ListEntry>& patterns,
                                        const RunSettings& settings);
 

@@ -1,242 +1,179 @@
 #include "scan/scan_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <type_traits>
+#include <vector>
 
-#include "failure/diagnostics.h"
 #include "failure/failure.h"
-#include "failure/run_end.h"
-#include "failure/trap.h"
 #include "scan/continuation.h"
 #include "scan/entry_recognition.h"
 #include "scan/name_index.h"
-#include "textio/console/console.h"
+#include "scan/start_column.h"
 #include "textio/console/line_counter.h"
-#include "textio/files/block_pass.h"
 #include "textio/files/text_channel.h"
+#include "textio/line_rules.h"
 #include "textio/text.h"
 
 namespace novrak {
 namespace {
 
-constexpr std::string_view kNewCountLabel = "  # new";
-constexpr std::string_view kError = "Error ";
-constexpr std::string_view kWhileReading = " while reading ";
-constexpr std::string_view kWhileWriting = " while writing ";
-constexpr std::string_view kAborting = "Aborting...";
-
 // Recognition reads kEntryReach bytes from a candidate's start column on,
 // past a short line's end; the reader's block keeps that many readable after
 // its last line.
-static_assert(kPassSlack >= kEntryReach);
-constexpr std::string_view kSkippingRest = "Skipping the rest of this list";
+static_assert(LineReader::kSlack >= kEntryReach);
 
-// The lines of a list the block pass is to list: those whose byte at the
-// start column may begin an entry or, when continuation lines are kept, a
-// continuation line (a blank or a tab).
-CandidateRule candidates_of(const ScanPass& pass, bool continuations) {
-  std::array<bool, 256> passes{};
-  const auto& never = entry_bytes::kNeverFirst[static_cast<int>(pass.name_case)];
-  for (std::size_t byte = 0; byte < passes.size(); ++byte) passes[byte] = !never[byte];
-  if (continuations) {
-    for (const char indent : kContinuationIndent) passes[static_cast<unsigned char>(indent)] = true;
+// For each byte at the start column, 1 when the line is a candidate: it may
+// begin an entry under the rules of `name_case` or, when `continuing`, it is
+// the indent of a continuation line. A line end there (a line that ends
+// before the column) never is.
+using CandidateTable = std::array<std::uint8_t, 256>;
+CandidateTable candidate_table(NameCase name_case, bool continuing) {
+  CandidateTable table{};
+  const auto& never = entry_bytes::kNeverFirst[static_cast<int>(name_case)];
+  for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = !never[byte];
+  if (continuing) {
+    for (const char indent : kContinuationIndent) table[static_cast<unsigned char>(indent)] = 1;
   }
-  return CandidateRule(passes, pass.start_column);
+  table[static_cast<unsigned char>(line_rules::kCr)] = 0;
+  table[static_cast<unsigned char>(line_rules::kLf)] = 0;
+  return table;
 }
 
-// The column of the progress counter: one after the text before the pass. On
-// a row with no room left after that text the counter starts a fresh row.
-int progress_column(Console& console) {
-  if (console.row_full()) {
-    console.end_line();
-    return 2;
+class Pass {
+ public:
+  Pass(TextWriter* new_files, LineCounter& counter, NameIndex& index, const ScanPass& pass,
+       ScanFound& found)
+      : new_files_(new_files),
+        counter_(counter),
+        index_(index),
+        pass_(pass),
+        found_(found),
+        column_(pass.start_column),
+        keep_continuations_(pass.keep_continuations && pass.mode == ScanMode::kComparing),
+        continuation_(keep_continuations_),
+        table_(candidate_table(pass.name_case, keep_continuations_)) {}
+
+  // Takes the lines of `block` whose byte at the start column makes them a
+  // candidate, for names in `name_case`: known before the loop, so that
+  // recognition is made for it alone. The candidates are picked first, one
+  // table look-up a line and no branch, then taken one after the other.
+  template <NameCase kNameCase>
+  void take_block(const LineBlock& block) {
+    const std::size_t offset = column_.offset();
+    if (picked_.size() < block.count) picked_.resize(block.count);
+    std::uint32_t* const picked = picked_.data();
+    std::size_t candidates = 0;
+    for (std::size_t i = 0; i < block.count; ++i) {
+      const std::uint32_t start = block.starts[i];
+      const std::size_t span = block.starts[i + 1] - start;
+      // A line shorter than the column is looked at where it ends, and
+      // passed over whatever stands there.
+      const auto byte = static_cast<unsigned char>(block.bytes[start + std::min(offset, span)]);
+      picked[candidates] = static_cast<std::uint32_t>(i);
+      candidates += static_cast<std::size_t>(span > offset) & table_[byte];
+    }
+    for (std::size_t c = 0; c < candidates; ++c) {
+      const std::size_t i = picked[c];
+      take_line(block.line(i), block.first_number + static_cast<std::int64_t>(i), kNameCase);
+    }
+    count_through(block.first_number + static_cast<std::int64_t>(block.count) - 1);
   }
-  return console.cursor_column() + 1;
-}
 
-// True for a failure that only the list in hand is to pay for: its own
-// reading failed while it was compared (an over-long line, a read failure of
-// the file or its device). The master list's failures leave the index
-// incomplete, and running out of memory or of string space is no fault of
-// one list.
-bool cuts_list_short(const Failure& failure, const TextReader& list, ScanMode mode) {
-  return mode == ScanMode::kComparing && failure.file() == &list.name() &&
-         failure.file_use() == FileUse::kReading &&
-         failure.code() != FailureCode::kOutOfStringSpace &&
-         failure.code() != FailureCode::kOutOfMemory;
-}
+ private:
+  // The one place a line is taken: an entry, a continuation line, or
+  // neither. The counter reaches a line before anything is added or written
+  // for it, so that a failure there shows the count up to it.
+  void take_line(std::string_view line, std::int64_t number, NameCase name_case) {
+    // A line between this one and the last one taken was neither.
+    if (number != next_taken_) continuation_.end();
+    next_taken_ = number + 1;
+    const std::string_view cut = column_.cut(line);
+    NameKey key;
+    if (!recognize_entry(cut, 1, name_case, key)) {
+      if (continuation_.continues(cut, 1)) {
+        count_through(number);
+        write_line(cut);
+      }
+      return;
+    }
+    continuation_.end();
+    if (index_.find_key(key)) return;
+    count_through(number);
+    index_.add_key(key);
+    if (pass_.mode == ScanMode::kIndexing) return;
+    ++found_.new_entries;
+    if (!header_line_.empty()) {
+      write_line(header_line_);
+      header_line_ = {};
+    }
+    write_line(with_category_code(cut));
+    continuation_.entry_written();
+  }
+
+  // The code takes the three columns from the category column on; the line
+  // is cut or padded up to them.
+  std::string_view with_category_code(std::string_view cut) {
+    if (pass_.category_code.empty()) return cut;
+    const std::size_t keep = static_cast<std::size_t>(pass_.category_column - 1);
+    written_.assign(cut.substr(0, keep));
+    written_.resize(keep, kBlank);
+    written_.append(pass_.category_code);
+    return written_;
+  }
+
+  void write_line(std::string_view line) { new_files_->write_text(line, true); }
+
+  // Counts the lines up to line `number`.
+  void count_through(std::int64_t number) {
+    if (number <= found_.lines) return;
+    counter_.count_lines(static_cast<long>(number - found_.lines));
+    found_.lines = number;
+  }
+
+  TextWriter* new_files_;
+  LineCounter& counter_;
+  NameIndex& index_;
+  const ScanPass& pass_;
+  ScanFound& found_;
+  const StartColumn column_;
+  const bool keep_continuations_;
+  Continuation continuation_;
+  // The lines that may be entries, and while continuation lines are kept
+  // those that may continue one: the one place that tells whether an
+  // indented line follows a written entry looks at them.
+  const CandidateTable table_;
+  std::vector<std::uint32_t> picked_;                 // the candidates of a block
+  std::string_view header_line_ = pass_.header_line;  // until the first new entry
+  std::int64_t next_taken_ = 1;  // the number of the line after the last one taken
+  std::string written_;
+};
 
 }  // namespace
 
-bool scan_list(TextReader& list, TextWriter* new_files, Console& console, NameIndex& index,
-               const ScanPass& pass, std::int64_t& total_new_entries) {
-  const std::int64_t count_at_start = total_new_entries;
-  const bool category_present = !pass.category_code.empty();
+void check_category_column(const ScanPass& pass) {
   const int category_end_column =
       static_cast<int>(pass.category_code.size()) + pass.category_column - 1;
   if (category_end_column > INT16_MAX) raise_failure(FailureCode::kOverflow);
-  const int column = progress_column(console);
-  std::string_view header_line = pass.header_line;
-  std::string written;
-  const bool keep_continuations = pass.keep_continuations && pass.mode == ScanMode::kComparing;
-  Continuation continuation(keep_continuations);
-  const auto write_line = [&](std::string_view line) { new_files->write_text(line, true); };
-  // Lines counted so far: a failure while reading arose on the line after
-  // them.
-  std::int64_t lines_counted = 0;
-  bool cut_short = false;
+}
 
-  run_trapped(
-      Trap::kScan,
-      [&] {
-        LineCounter counter = console.line_counter(column);
-        set_step_label(step::kScanBody);
-        // The lines come many at a time, with the candidates among them
-        // listed; the others are neither entries nor continuation lines. A
-        // line the block pass leaves (one with a NUL, one across a block)
-        // comes alone.
-        const CandidateRule rule = candidates_of(pass, keep_continuations);
-        const std::size_t column_offset = rule.column - 1;
-        // The number of the line after the last one looked at: when a
-        // candidate has another number, the lines before it ended any
-        // continuation.
-        std::int64_t next_looked_at = 0;
-        const auto count_through = [&](std::int64_t number) {
-          counter.count_lines(static_cast<long>(number + 1 - lines_counted));
-          lines_counted = number + 1;
-        };
-        // Adds a new name and, when comparing, writes the entry's cut line.
-        const auto add_and_write = [&](const NameKey& key, std::string_view cut) {
-          index.add_key(key);
-          if (pass.mode == ScanMode::kIndexing) return;
-          ++total_new_entries;
-          if (!header_line.empty()) {
-            write_line(header_line);
-            header_line = {};
-          }
-          std::string_view out = cut;
-          if (category_present) {
-            // The code takes the three columns from the category column on;
-            // the line is cut or padded up to them.
-            const std::size_t keep = static_cast<std::size_t>(pass.category_column - 1);
-            written.assign(out.substr(0, keep));
-            written.resize(keep, kBlank);
-            written.append(pass.category_code);
-            out = written;
-          }
-          write_line(out);
-          continuation.entry_written();
-        };
-        // Takes the candidates of a batch, for names in `name_case`: known
-        // before the loop, so that recognition is made for it alone.
-        // The counter reaches each line before anything is added or written
-        // for it, so that a failure there shows the count up to it.
-        const auto take_candidates = [&](const LineBatch& batch, std::int64_t first_number,
-                                         auto name_case) {
-          const auto number_of = [&](std::uint32_t start) {
-            return first_number + static_cast<std::int64_t>(batch.number(start));
-          };
-          for (std::size_t i = 0; i < batch.candidates; ++i) {
-            const std::uint32_t start = batch.starts[i];
-            const char* cut = batch.bytes + start + column_offset;
-            NameKey key;
-            const bool entry = recognize_entry(line_head(cut), 1, name_case, key);
-            if (continuation.open()) {
-              // A line between this one and the last looked at ends it.
-              const std::int64_t number = number_of(start);
-              if (number != next_looked_at) continuation.end();
-              next_looked_at = number + 1;
-              if (!entry) {
-                const std::string_view line = whole_line(batch.bytes + start);
-                if (continuation.continues(line, pass.start_column)) {
-                  count_through(number);
-                  write_line(whole_line(cut));
-                }
-                continue;
-              }
-            }
-            if (!entry) continue;
-            continuation.end();
-            if (index.find_key(key)) continue;
-            count_through(number_of(start));
-            add_and_write(key, whole_line(cut));
-            next_looked_at = lines_counted;
-          }
-        };
-        while (true) {
-          // What the pass has shown reaches the console before a read that
-          // may wait, so a slow list shows how far it has come.
-          if (!list.next_line_buffered()) counter.flush_before_read(list.input_may_wait());
-          const LineBatch batch = list.read_lines(rule);
-          if (batch.lines == 0) {
-            if (list.end_of_file()) break;
-            const std::string_view line = list.read_line();
-            counter.count_line();
-            ++lines_counted;
-            next_looked_at = lines_counted;
-            NameKey key;
-            if (!recognize_entry_copied(line, pass.start_column, pass.name_case, key)) {
-              if (continuation.continues(line, pass.start_column)) {
-                write_line(cut_line(line, pass.start_column));
-              }
-              continue;
-            }
-            continuation.end();
-            if (!index.find_key(key)) add_and_write(key, cut_line(line, pass.start_column));
-            continue;
-          }
-          const std::int64_t first_number = lines_counted;
-          if (pass.name_case == NameCase::kAnyCase) {
-            take_candidates(batch, first_number,
-                            std::integral_constant<NameCase, NameCase::kAnyCase>());
-          } else {
-            take_candidates(batch, first_number,
-                            std::integral_constant<NameCase, NameCase::kUpperOnly>());
-          }
-          // Lines after the last one looked at end any continuation.
-          if (next_looked_at != first_number + static_cast<std::int64_t>(batch.lines)) {
-            continuation.end();
-          }
-          count_through(first_number + static_cast<std::int64_t>(batch.lines) - 1);
-          next_looked_at = lines_counted;
-        }
-      },
-      [&](const Failure& failure) {
-        const FileUse use = failure.file() != nullptr ? failure.file_use() : FileUse::kReading;
-        const std::string& name = use == FileUse::kWriting ? *failure.file() : list.name();
-        cut_short = cuts_list_short(failure, list, pass.mode);
-        console.put_text(kError);
-        console.put_number(failure.number());
-        if (cut_short) {
-          diagnose_cut_short_list(name, static_cast<long>(lines_counted + 1), failure);
-        } else {
-          diagnose_failure(failure, use, name);
-        }
-        console.put_text(use == FileUse::kWriting ? kWhileWriting : kWhileReading);
-        console.put_line(name);
-        if (cut_short) {
-          console.put_line(kSkippingRest);
-          return;
-        }
-        console.put_line(kAborting);
-        end_run(ExitStatus::kFailure);
-      });
-
-  set_step_label(step::kScanEnd);
-  list.close();
-  if (cut_short) {
-    set_step_label(step::kDriver);
-    return false;
+void scan_list(TextReader& list, TextWriter* new_files, LineCounter& counter, NameIndex& index,
+               const ScanPass& pass, ScanFound& found) {
+  Pass scan(new_files, counter, index, pass, found);
+  const bool may_wait = list.input_may_wait();
+  while (true) {
+    // What the pass has shown reaches the console before a read that may
+    // wait, so a slow list shows how far it has come.
+    counter.flush_before_read(may_wait);
+    const LineBlock block = list.read_block();
+    if (block.count == 0) return;
+    if (pass.name_case == NameCase::kAnyCase) {
+      scan.take_block<NameCase::kAnyCase>(block);
+    } else {
+      scan.take_block<NameCase::kUpperOnly>(block);
+    }
   }
-  if (pass.mode == ScanMode::kComparing) {
-    console.put_text(kNewCountLabel);
-    console.put_number_line(total_new_entries - count_at_start);
-  } else {
-    console.put_line("");
-  }
-  set_step_label(step::kDriver);
-  return true;
 }
 
 }  // namespace novrak

@@ -1,7 +1,7 @@
-// One pass over a list being read: every line is counted on the console, and
-// every entry whose name the NameIndex does not know is added to it and, when
-// comparing, written to the new-files list, with the continuation lines under
-// it when they are kept.
+// One pass over a list being read: every line is counted, and every entry
+// whose name the NameIndex does not know is added to it and, when comparing,
+// written to the new-files list, with the continuation lines under it when
+// they are kept.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace novrak {
 
-class Console;
+class LineCounter;
 class NameIndex;
 class TextReader;
 class TextWriter;
@@ -31,19 +31,23 @@ struct ScanPass {
   std::string_view header_line;
 };
 
-// Runs the pass over `list` from where it stands to its end, under the scan
-// trap; a failure inside its read loop shows "Error <n> while reading|writing
-// <name>" with the name of `list` or of `new_files`. When comparing, a
-// failure of reading `list` itself (not 7 or 14) then shows "Skipping the
-// rest of this list", names the list and its line on standard error, closes
-// `list` and returns false: the run goes on with what was written. Every
-// other failure shows "Aborting..." and ends the run. Otherwise closes `list`,
-// ends the console line with the count of new entries (comparing) or nothing
-// more (indexing) and returns true. `new_files` is null in the indexing pass.
-// A failure writing the pass's header line is one of `new_files`.
-// `total_new_entries` counts over the whole run.
-[[nodiscard]] bool scan_list(TextReader& list, TextWriter* new_files, Console& console,
-                             NameIndex& index, const ScanPass& pass,
-                             std::int64_t& total_new_entries);
+// How far a pass came: the lines read and the new entries found.
+struct ScanFound {
+  std::int64_t lines = 0;
+  std::int64_t new_entries = 0;
+};
+
+// Fails with 6 when the category code of `pass` would end beyond column
+// 32,767; to be asked before the pass.
+void check_category_column(const ScanPass& pass);
+
+// Runs the pass over `list` from where it stands to its end, advancing
+// `counter` for every line read. `new_files` is null in the indexing pass.
+// `found` is filled as the pass goes, so that after a failure it tells how
+// far the pass came. The header line of `pass`, when there is one, is
+// written just before the first new entry. Failures are not caught: the
+// reader and the writer mark theirs with their file. Leaves `list` open.
+void scan_list(TextReader& list, TextWriter* new_files, LineCounter& counter, NameIndex& index,
+               const ScanPass& pass, ScanFound& found);
 
 }  // namespace novrak

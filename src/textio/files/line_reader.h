@@ -1,80 +1,70 @@
-// Reads the lines of a text file by the rules of line_rules.h. The file is
-// read in large blocks; a byte looked at and left is never read twice, and
-// nothing after the first Ctrl-Z is ever read. A byte-order mark that opens
-// the file is dropped. Between blocks the reader looks
-// at the interrupt flag, so that Ctrl+C or a termination signal ends the run
-// even in the middle of an endless line. Lines are taken one at a time, or
-// many at once by the block pass (block_pass.h), which lists the candidates
-// among them; both ways give the same lines.
+// Reads the lines of a text file by the rules of line_rules.h and hands them
+// out a block at a time: the block's bytes, where each line starts, and the
+// number of its first line. A line never crosses a block: before the next
+// read, the unfinished last line moves to the front of the buffer, so every
+// line the rules allow lies whole in it. NULs are taken out in place before a
+// block is handed on; nothing after the first Ctrl-Z is ever read; a
+// byte-order mark that opens the file is dropped. Before each read from the
+// file the reader looks at the interrupt flag, so that Ctrl+C or a
+// termination signal ends the run even in the middle of an endless line.
+// read_line() takes the same lines one at a time, as a cursor over blocks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 #include <utility>
 
-#include "textio/files/block_pass.h"
 #include "textio/files/file_system.h"
+#include "textio/files/line_starts.h"
 #include "textio/line_rules.h"
 
 namespace novrak {
 
-// Lines taken at once: how many, and the candidates among them, each given
-// by where its line starts in `bytes`. Valid until
-// the next call on the reader.
-struct LineBatch {
+// Whole lines in memory. Line i (from 0) lies in bytes[starts[i],
+// starts[i + 1]) with its line end, and is line number first_number + i of
+// the file (from 1). Valid until the next call on the reader.
+struct LineBlock {
   const char* bytes = nullptr;
-  std::size_t lines = 0;
-  std::size_t candidates = 0;
-  const std::uint32_t* starts = nullptr;
-  std::size_t from = 0;  // where the first line starts
-  const LineStarts* line_starts = nullptr;
+  const std::uint32_t* starts = nullptr;  // count + 1 entries
+  std::size_t count = 0;
+  std::int64_t first_number = 1;
 
-  // The number, from 0, of the batch's line that starts at bytes[start].
-  std::size_t number(std::uint32_t start) const { return line_number(line_starts, from, start); }
+  // Line i without its line end.
+  std::string_view line(std::size_t i) const {
+    std::size_t end = starts[i + 1];
+    const std::size_t start = starts[i];
+    if (end > start && bytes[end - 1] == line_rules::kLf) --end;
+    if (end > start && bytes[end - 1] == line_rules::kCr) --end;
+    return std::string_view(bytes + start, end - start);
+  }
 };
 
 class LineReader {
  public:
   // The file is asked for this many bytes at a time.
   static constexpr std::size_t kReadSize = 128 * 1024;
+  // Bytes readable after the end of a block's last line, so that a caller may
+  // look a fixed distance into any line without a bounds test of its own.
+  static constexpr std::size_t kSlack = 64;
 
-  // Takes lines at once with `pass`, by default the fastest one.
-  explicit LineReader(std::unique_ptr<ReadableFile> file, BlockPass pass = chosen_block_pass());
+  explicit LineReader(std::unique_ptr<ReadableFile> file,
+                      LineStartKernel kernel = chosen_line_start_kernel());
 
-  // True when no byte is left before the end of the file; may read from the
-  // file to find out (and fail as a read does).
-  bool end_of_file() { return position_ >= count_ && !has_byte(); }
+  // The next lines: those of the block the last read brought that are not
+  // yet taken, else a fresh block. An empty block at the end of the file.
+  // Fails as the file's read fails, and with 5 when the next line is 32,767
+  // characters or longer (the lines before it are handed out first).
+  LineBlock read_block();
 
+  // True when no line is left; may read from the file to find out (and
+  // fail as read_block does).
+  bool end_of_file();
   // The next line without its line end. The view stays valid until the next
-  // call. Fails with 62 at the end of the file, 5 for a line of 32,767
-  // characters or more.
+  // call. Fails with 62 at the end of the file, else as read_block does.
   std::string_view read_line();
 
-  // Takes the next lines that lie whole in memory, as many as the block pass
-  // takes, with the candidates among them by `rule`. Reads nothing; takes no
-  // line when the next one is to be taken by read_line (one that holds a NUL,
-  // crosses the block, may be too long, or the end of the file).
-  LineBatch read_lines(const CandidateRule& rule) {
-    LineBatch batch;
-    if (position_ >= lines_end_) return batch;
-    const PassedLines passed =
-        pass_(bytes_.get(), position_, lines_end_, rule, starts_.get(), line_starts_.get());
-    batch.bytes = bytes_.get();
-    batch.lines = passed.lines;
-    batch.candidates = passed.candidates;
-    batch.starts = starts_.get();
-    batch.from = position_;
-    batch.line_starts = line_starts_.get();
-    position_ = passed.end;
-    return batch;
-  }
-
-  // True when the next line, or the end of the file, can be taken without
-  // asking the file for more bytes (so without waiting for it).
-  bool next_line_buffered() const { return position_ < lines_end_; }
   // True when asking the file for more bytes may wait (see ReadableFile).
   bool file_may_wait() const { return file_->may_wait(); }
 
@@ -84,30 +74,33 @@ class LineReader {
   void close() { std::exchange(file_, nullptr)->close(); }
 
  private:
-  // True when a byte is ready at position_, refilling the buffer if needed.
-  bool has_byte();
-  bool refill();
-  // The first NUL, LF or CR at or after `from`, or count_.
-  std::size_t next_stop(std::size_t from) const;
-  // Reads the file's first block: when its bytes so far could begin a
-  // byte-order mark, reads on until they tell. Returns the bytes read.
-  std::size_t read_first_block();
+  // Makes the next block of whole lines, reading as much as that takes;
+  // false at the end of the file.
+  bool fill();
+  // Reads the next bytes after the unfinished line; returns how many came
+  // (a byte-order mark that opens the file not counted).
+  std::size_t read_more();
+  // Takes the bytes from `first` on the exact way: drops their NULs in place
+  // and ends the file at a Ctrl-Z. Records the line starts after `first`
+  // from starts_[1] on and returns how many.
+  std::size_t take_exactly(std::size_t first);
+  // Cuts the block before its first line of more than kMaxLine characters.
+  void hold_back_long_line();
 
   std::unique_ptr<ReadableFile> file_;
-  BlockPass pass_;
-  std::unique_ptr<char[]> bytes_;  // the block read last, and the pass's slack
+  LineStartKernel kernel_;
+  std::unique_ptr<char[]> bytes_;  // the unfinished line, then the bytes read last
   std::unique_ptr<std::uint32_t[]> starts_;
-  std::unique_ptr<LineStarts[]> line_starts_;
-  std::size_t count_ = 0;     // bytes in bytes_, none of them a 26
-  std::size_t position_ = 0;  // next byte of bytes_ to deliver
-  // Just after the last line end in bytes_ that has a byte after it (taking
-  // a CR's LF with it), or 0: a line that starts before it lies whole in the
-  // buffer with the byte after its CR.
-  std::size_t lines_end_ = 0;
-  bool file_done_ = false;  // no more bytes are to be read from the file
-  bool started_ = false;    // the file's first block has been read
-  bool at_end_ = false;
-  std::string line_;  // a line that does not lie whole in bytes_
+  std::size_t data_end_ = 0;      // bytes in bytes_
+  std::size_t lines_ = 0;         // whole lines of the block in bytes_
+  std::size_t taken_ = 0;         // lines of the block already handed out
+  std::int64_t next_number_ = 1;  // the number of the block's first line
+  // Bytes, NULs among them, came after the last line end: at the end of the
+  // file they make one more line, possibly empty.
+  bool open_line_ = false;
+  bool file_done_ = false;      // no more bytes are to be read from the file
+  bool started_ = false;        // the file's first bytes have been read
+  bool line_too_long_ = false;  // the next line to hand out fails with 5
 };
 
 }  // namespace novrak

@@ -22,43 +22,35 @@ namespace {
 using testing::ScopedTempDir;
 using testing::write_file;
 
-// The two ways the program takes lines: one at a time, or as many at once as
-// a block pass takes, with the rest one at a time. Every pass the processor
-// can run is a way of its own.
+// The two doors the program takes lines by: a block of whole lines at a
+// time, or one line at a time. Every line-start kernel the processor can run
+// is a way of its own.
 struct Way {
   std::string name;
-  BlockPass pass;
-  bool in_batches;
+  LineStartKernel kernel;
+  bool in_blocks;
 };
 
 std::vector<Way> ways() {
-  std::vector<Way> ways{{"one at a time", chosen_block_pass(), false}};
-  for (const NamedBlockPass& pass : usable_block_passes()) {
-    ways.push_back({std::string("in batches, ") + pass.name, pass.pass, true});
+  std::vector<Way> ways{{"one at a time", chosen_line_start_kernel(), false}};
+  for (const NamedLineStartKernel& kernel : usable_line_start_kernels()) {
+    ways.push_back({std::string("in blocks, ") + kernel.name, kernel.kernel, true});
   }
   return ways;
 }
 
-// Takes the lines of `reader` the way given, the end-of-file test before
-// every line taken alone. In batches every character passes, so that every
-// line but an empty one is listed, and the empty ones are known by their
-// numbers.
+// Takes the lines of `reader` the way given: the end-of-file test before
+// every line taken alone, or every block until an empty one; the numbers of
+// the blocks' lines must follow on from each other.
 std::vector<std::string> take_lines(LineReader& reader, const Way& way) {
-  std::array<bool, 256> every_byte;
-  every_byte.fill(true);
-  const CandidateRule rule(every_byte, 1);
   std::vector<std::string> lines;
   while (true) {
-    if (way.in_batches) {
-      const LineBatch batch = reader.read_lines(rule);
-      if (batch.lines > 0) {
-        std::vector<std::string> taken(batch.lines);
-        for (std::size_t i = 0; i < batch.candidates; ++i) {
-          taken.at(batch.number(batch.starts[i])) = whole_line(batch.bytes + batch.starts[i]);
-        }
-        lines.insert(lines.end(), taken.begin(), taken.end());
-        continue;
-      }
+    if (way.in_blocks) {
+      const LineBlock block = reader.read_block();
+      if (block.count == 0) return lines;
+      EXPECT_EQ(block.first_number, static_cast<std::int64_t>(lines.size()) + 1);
+      for (std::size_t i = 0; i < block.count; ++i) lines.emplace_back(block.line(i));
+      continue;
     }
     if (reader.end_of_file()) return lines;
     lines.emplace_back(reader.read_line());
@@ -70,7 +62,7 @@ class LineReaderTest : public ::testing::Test {
   // Opens LIST.TXT holding `bytes`, read through `file_system`.
   LineReader open(const std::string& bytes, FileSystem& file_system, const Way& way = ways()[0]) {
     write_file(dir_.file("LIST.TXT"), bytes);
-    return LineReader(file_system.open_for_read(resolve_name("LIST.TXT")), way.pass);
+    return LineReader(file_system.open_for_read(resolve_name("LIST.TXT")), way.kernel);
   }
 
   // The lines of a file holding `bytes`, taken the way given. Afterwards a
@@ -101,7 +93,8 @@ TEST_F(LineReaderTest, ReadingTable) {
 // wherever the host's blocks end.
 TEST_F(LineReaderTest, ReadingTableInSmallBlocks) {
   for (const Way& way : ways()) {
-    for (std::size_t block : {1, 2, 3, 5}) {
+    for (std::size_t block :
+         {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, LineReader::kReadSize}) {
       for (const auto& c : testing::kReadingCases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes) + " in blocks of " + std::to_string(block) +
                      " " + way.name);
@@ -195,23 +188,30 @@ TEST_F(LineReaderTest, ReadFailureLeavesTheFileReadable) {
   LineReader reader = open("abcdefgh\r\n", faults);
   EXPECT_EQ(failure_number([&] { reader.read_line(); }), 57);
   EXPECT_FALSE(reader.end_of_file());
-  EXPECT_EQ(reader.read_line(), "efgh");  // the failed read took nothing
+  // The failed read took nothing, and what came before it stays.
+  EXPECT_EQ(reader.read_line(), "abcdefgh");
 }
 
-// The scan pass sends its console output on before a read that may wait:
-// that is whenever the next line is not whole in memory.
-TEST_F(LineReaderTest, NextLineBufferedUntilTheBufferRunsOut) {
+// A block holds the lines that came whole with one read; the unfinished one
+// waits for the next read, moved to the front of the buffer.
+TEST_F(LineReaderTest, ABlockHoldsTheWholeLinesOfOneRead) {
   FaultInjectingFileSystem reads(posix_);
   reads.limit_reads(8);
-  LineReader reader = open("ab\r\ncd\r\nefgh\r\n", reads);
-  EXPECT_FALSE(reader.next_line_buffered());  // nothing read yet
-  EXPECT_EQ(reader.read_line(), "ab");
-  EXPECT_TRUE(reader.next_line_buffered());  // "cd" CR LF is in the first block
-  EXPECT_EQ(reader.read_line(), "cd");
-  EXPECT_FALSE(reader.next_line_buffered());
+  LineReader reader = open("ab\r\ncd\r\nefgh\r\nij", reads);
+  const auto lines_of = [](const LineBlock& block) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < block.count; ++i) lines.emplace_back(block.line(i));
+    return lines;
+  };
+  LineBlock block = reader.read_block();
+  EXPECT_EQ(lines_of(block), (std::vector<std::string>{"ab", "cd"}));
   EXPECT_EQ(reads.calls(HostOperation::kRead), 1);
-  EXPECT_EQ(reader.read_line(), "efgh");
+  EXPECT_EQ(reader.read_line(), "efgh");  // the line door goes on where the block ended
   EXPECT_EQ(reads.calls(HostOperation::kRead), 2);
+  block = reader.read_block();
+  EXPECT_EQ(lines_of(block), std::vector<std::string>{"ij"});
+  EXPECT_EQ(block.first_number, 4);
+  EXPECT_EQ(reader.read_block().count, 0u);
 }
 
 // An endless line (a list linked to /dev/zero) still ends when a signal

@@ -1,16 +1,12 @@
 #include "textio/files/text_channel.h"
 
-#include "failure/diagnostics.h"
 #include "textio/line_rules.h"
 
 namespace novrak {
 
-void TextChannel::note_closing() const { note_file_in_hand(FileUse::kClosing, name_); }
-
 void TextReader::close() {
   if (!is_open()) return;
-  note_closing();
-  lines_.close();
+  on_file(FileUse::kClosing, [&] { lines_.close(); });
 }
 
 void TextWriter::write_text(std::string_view text, bool end_line) {
@@ -23,8 +19,7 @@ void TextWriter::write_text(std::string_view text, bool end_line) {
 
 void TextWriter::close() {
   if (!is_open()) return;
-  note_closing();
-  blocks_.close();
+  on_file(FileUse::kClosing, [&] { blocks_.close(); });
 }
 
 }  // namespace novrak

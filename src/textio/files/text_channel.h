@@ -32,20 +32,12 @@ class TextChannel {
       : name_(name), resolved_name_(std::move(resolved_name)), identity_(identity) {}
   ~TextChannel() = default;
 
-  // Names this file as the one in hand, so that a failure while closing it,
-  // at an ending especially, names it.
-  void note_closing() const;
   [[noreturn]] static void raise_closed() { raise_failure(FailureCode::kBadFileNameOrNumber); }
 
   // Runs `operation`; a Failure from it leaves marked with this file and `use`.
   template <typename Operation>
   decltype(auto) on_file(FileUse use, Operation&& operation) const {
-    try {
-      return operation();
-    } catch (Failure& failure) {
-      failure.set_file(use, &name_);
-      throw;
-    }
+    return novrak::on_file(use, name_, operation);
   }
 
  private:
@@ -71,13 +63,11 @@ class TextReader : public TextChannel {
   std::string_view read_line() {
     return on_file(FileUse::kReading, [&] { return lines().read_line(); });
   }
-  // The next lines that lie whole in memory, with the candidates among them
-  // by `rule` (see LineReader::read_lines); none when the next line is for
-  // read_line. Reads nothing.
-  LineBatch read_lines(const CandidateRule& rule) { return lines().read_lines(rule); }
-  // True when the next line, or the end, can be taken without asking the
-  // host for more bytes, so without waiting for a pipe or a slow disk.
-  bool next_line_buffered() { return lines().next_line_buffered(); }
+  // The next block of whole lines (see LineReader::read_block); an empty
+  // block at the end of the file. Fails as read_line does.
+  LineBlock read_block() {
+    return on_file(FileUse::kReading, [&] { return lines().read_block(); });
+  }
   // True when the file is a pipe, terminal or device, whose reads may wait
   // for data to arrive.
   bool input_may_wait() { return lines().file_may_wait(); }
