@@ -18,9 +18,10 @@ using line_rules::kLf;
 using line_rules::kNul;
 
 // Appends a start after every byte whose bit is set in `ends` (bit i for
-// bytes[at + i]), kBitsPerByte bits to a byte. The first four are written
-// whatever their number (the array has room for them), so that the usual
-// chunk, with up to four line ends, costs no branch that depends on it.
+// bytes[at + i]), kBitsPerByte bits to a byte. The first two are written
+// whatever their number (the array has room for four), so that the usual
+// chunk, with up to two line ends, costs no branch that depends on it; more
+// would lengthen the chain of bit clears that every chunk waits on.
 template <int kBitsPerByte, typename Word>
 inline std::size_t append_starts(Word ends, std::size_t at, std::uint32_t* starts,
                                  std::size_t count) {
@@ -33,11 +34,11 @@ inline std::size_t append_starts(Word ends, std::size_t at, std::uint32_t* start
   };
   const int found = std::popcount(ends);
   std::uint32_t* out = starts + count;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 2; ++i) {
     out[i] = start_of(ends);
     ends &= ends - 1;
   }
-  for (int i = 4; i < found; ++i) {
+  for (int i = 2; i < found; ++i) {
     out[i] = start_of(ends);
     ends &= ends - 1;
   }
