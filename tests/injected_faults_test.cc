@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <map>
 
-#include "failure/diagnostics.h"
 #include "novrak_run.h"
 #include "run/configuration_check.h"
+#include "run/diagnostic_line.h"
 #include "run/program.h"
 #include "support/fault_injecting_file_system.h"
 #include "textio/console/console.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "failure/diagnostics.h"
 #include "failure/failure.h"
+#include "run/run_messages.h"
 #include "run/value_number.h"
 #include "textio/files/text_channel.h"
 #include "textio/text.h"

@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "run/configuration.h"
+#include "run/diagnostic_line.h"
 #include "run/list_patterns.h"
+#include "run/run_messages.h"
 #include "run/run_settings.h"
 #include "run/same_file.h"
 #include "textio/files/file_system.h"

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "category/category_code.h"
-#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "failure/out_of_memory.h"
 #include "failure/run_end.h"
 #include "failure/trap.h"
 #include "run/configuration.h"
 #include "run/list_patterns.h"
+#include "run/run_messages.h"
 #include "run/run_settings.h"
 #include "run/run_totals.h"
 #include "run/same_file.h"

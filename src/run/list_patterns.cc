@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "failure/diagnostics.h"
 #include "run/configuration.h"
 #include "run/name_pattern.h"
 #include "run/same_file.h"

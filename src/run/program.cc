@@ -7,14 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "failure/out_of_memory.h"
 #include "failure/run_end.h"
 #include "failure/unhandled_report.h"
 #include "run/command_line.h"
 #include "run/configuration_check.h"
+#include "run/diagnostic_line.h"
 #include "run/driver.h"
+#include "run/run_messages.h"
 #include "run/usage.h"
 #include "textio/console/console.h"
 #include "textio/files/directory_cache.h"

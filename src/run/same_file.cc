@@ -1,9 +1,9 @@
 #include "run/same_file.h"
 
-#include "failure/diagnostics.h"
 #include "failure/failure.h"
 #include "run/list_patterns.h"
 #include "run/name_pattern.h"
+#include "run/run_messages.h"
 #include "textio/files/archive_reader.h"
 #include "textio/files/name_resolution.h"
 

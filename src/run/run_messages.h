@@ -1,9 +1,9 @@
-// The diagnostics on standard error: one line each, "novrak: " and a line
-// feed, for the events a cron job's mail must tell (a BBS list skipped, a
-// failed ending), while standard output carries the whole console to a log.
-// They are written only when enable_diagnostics found standard output not a
-// terminal and standard error not the same open file as standard output;
-// otherwise every call here writes nothing.
+// The wording of the run's events and of the problems --check shows: a BBS
+// list skipped or cut short, a pattern that matches nothing, a slip in the
+// configuration, a missing configuration or master list, a failed ending.
+// The diagnose_ calls write their line through write_diagnostic_line (so
+// only when diagnostics are written); the _text calls give the same texts
+// without "novrak: ".
 #pragma once
 
 #include <string>
@@ -12,10 +12,6 @@
 #include "failure/failure.h"
 
 namespace novrak {
-
-// Decides once, at start, from the two descriptors, whether diagnostics are
-// written (to `error_fd`). Until it is called none are.
-void enable_diagnostics(int output_fd, int error_fd);
 
 // "novrak: NAME: TEXT (error N), skipped"
 void diagnose_skipped_list(std::string_view name, const Failure& failure);
@@ -57,12 +53,6 @@ std::string failure_description(const Failure& failure);
 // "NAME: TEXT (error N), CONSEQUENCE"
 std::string open_failure_text(std::string_view name, const Failure& failure,
                               std::string_view consequence);
-
-// The text with its control bytes written as escapes, as every line here
-// writes them: LF, CR and tab as \n, \r and \t, the other bytes below 32 and
-// 127 as \x and two lower-case hex digits. So a name copied into a line
-// keeps it one line and sends nothing to a terminal.
-std::string escape_control_bytes(std::string_view text);
 
 // As diagnose_failure with the file the failure names; "novrak: error N
 // (TEXT)" when it names none.
