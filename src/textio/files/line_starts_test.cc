@@ -41,6 +41,9 @@ TEST(LineStartsTest, PortableTwinFollowsTheLineRules) {
       {"\r\n\r\n", {2, 4}, false},
       {"0123456\r\n89abcdef\n", {9, 18}, false},  // a CR LF across two words
       {"0123456789abcde\r\n", {17}, false},
+      // More line ends in one word than are written without a branch.
+      {"a\nb\nc\nd\n0123", {2, 4, 6, 8}, false},
+      {std::string(9, '\n'), {1, 2, 3, 4, 5, 6, 7, 8, 9}, false},
       {std::string("abc\r\nd\0f\r\n", 10), {}, true},
       {"abc\x1a", {}, true},
       {std::string(100, 'x') + '\0', {}, true},
