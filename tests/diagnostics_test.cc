@@ -152,6 +152,14 @@ std::vector<Event> events() {
        "novrak: NOVRAK.CFG line 4: HEADER= is /HEADER= without its '/', ignored\n"
        "novrak: NOVRAK.CFG line 8: ADDLIST= is /ADDLIST= without its '/', ignored\n",
        0},
+      // The switches after the configuration's name leave blanks in the
+      // command tail; its lines are named without them.
+      {"a configuration named before the switches",
+       {{"OWN.CFG", "anycase\n"}, {"UPLOADS.DIR", ""}},
+       {"OWN.CFG", "/B"},
+       {},
+       "novrak: OWN.CFG line 1: ANYCASE is /ANYCASE without its '/', ignored\n",
+       0},
       {"a second header or start column for one list",
        {{"NOVRAK.CFG",
          "/HEADER=Never\n/HEADER=Never again\n/ADDLIST=a.lst\n/HEADER=A\n/DIRSTARTCOL=1\n"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/diagnostic_line.h"
+#include "textio/text.h"
 
 namespace novrak {
 namespace {
@@ -66,8 +67,11 @@ std::string configuration_line_text(std::string_view configuration, long line_nu
   return configuration_line_name(configuration, line_number) + ": " + std::string(text);
 }
 
+// The command line leaves blanks after the configuration's name where the
+// switches after it stood; they are no part of the name a reader looks for.
 std::string configuration_line_name(std::string_view configuration, long line_number) {
-  return std::string(configuration) + std::string(kLine) + std::to_string(line_number);
+  return std::string(strip_trailing(configuration, kBlank)) + std::string(kLine) +
+         std::to_string(line_number);
 }
 
 std::string cut_short_list_text(std::string_view name, long line_number, const Failure& failure) {
