@@ -160,6 +160,12 @@ std::vector<Event> events() {
        {},
        "novrak: OWN.CFG line 1: ANYCASE is /ANYCASE without its '/', ignored\n",
        0},
+      {"an /ADDLIST= with no name",
+       {{"NOVRAK.CFG", "* lists\n/ADDLIST=\n"}, {"UPLOADS.DIR", ""}},
+       {"/B"},
+       {},
+       "novrak: NOVRAK.CFG line 2: /ADDLIST=: Bad file name or number (error 52), skipped\n",
+       2},
       {"a second header or start column for one list",
        {{"NOVRAK.CFG",
          "/HEADER=Never\n/HEADER=Never again\n/ADDLIST=a.lst\n/HEADER=A\n/DIRSTARTCOL=1\n"

@@ -220,8 +220,7 @@ class Check {
     } catch (const Failure& failure) {
       if (!report_missing) return nullptr;
       if (list.path.empty()) {
-        line_problem(list.line_number,
-                     skipped_list_text(keyword_spelling(Keyword::kAddList), failure));
+        line_problem(list.line_number, unnamed_list_text(failure));
       } else {
         problem(skipped_list_text(list.path, failure));
       }

@@ -167,6 +167,9 @@ class Run {
           } else if (failure.code() == FailureCode::kFileAlreadyOpen) {
             // The list turned out to be the new-files list, left unread.
             diagnose_list_reaching_new_files(list.path, failure, settings_.new_files_name);
+          } else if (list.path.empty()) {
+            diagnose_configuration_line(settings_.configuration_name, list.line_number,
+                                        unnamed_list_text(failure));
           } else {
             diagnose_skipped_list(list.path, failure);
           }

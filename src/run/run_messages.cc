@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "run/configuration.h"
 #include "run/diagnostic_line.h"
 #include "textio/text.h"
 
@@ -56,6 +57,10 @@ std::string open_failure_text(std::string_view name, const Failure& failure,
 
 std::string skipped_list_text(std::string_view name, const Failure& failure) {
   return open_failure_text(name, failure, kSkipped);
+}
+
+std::string unnamed_list_text(const Failure& failure) {
+  return skipped_list_text(keyword_spelling(Keyword::kAddList), failure);
 }
 
 std::string unmatched_pattern_text(std::string_view pattern) {

@@ -37,6 +37,9 @@ void diagnose_failure(const Failure& failure, FileUse use, std::string_view name
 // The texts of the lines above without "novrak: ", for a report that shows
 // them on standard output.
 std::string skipped_list_text(std::string_view name, const Failure& failure);
+// The same for an /ADDLIST= with no name, told by the keyword, since the
+// line it stands on names it: "/ADDLIST=: TEXT (error N), skipped".
+std::string unnamed_list_text(const Failure& failure);
 std::string unmatched_pattern_text(std::string_view pattern);
 std::string cut_short_list_text(std::string_view name, long line_number, const Failure& failure);
 // "CONFIGURATION line N: TEXT"
