@@ -126,7 +126,6 @@ class Run {
       inputs.insert(inputs.end(), inputs_read_.begin(), inputs_read_.end());
       new_files_ = &files_.open_output(settings_.new_files_name, inputs);
     });
-    total_new_entries_ = 0;
     for (std::size_t i = 1; i < settings_.lists.size(); ++i) {
       stop_if_interrupted();
       compare_list(settings_.lists[i]);
@@ -141,11 +140,7 @@ class Run {
 
   const RunSettings& settings() const { return settings_; }
   bool lists_skipped() const { return totals_.lists_skipped > 0; }
-  RunTotals totals() const {
-    RunTotals totals = totals_;
-    totals.new_entries = total_new_entries_;
-    return totals;
-  }
+  const RunTotals& totals() const { return totals_; }
 
  private:
   NameCase name_case() const {
@@ -279,7 +274,7 @@ class Run {
         });
     set_step_label(step::kScanEnd);
     list.close();
-    total_new_entries_ += found.new_entries;
+    totals_.new_entries += found.new_entries;
     if (!cut_short) {
       if (pass.mode == ScanMode::kComparing) {
         console_.put_text(kNewCountLabel);
@@ -324,8 +319,7 @@ class Run {
   std::vector<FileIdentity> inputs_read_;  // the configuration and master list as opened
   TextWriter* new_files_ = nullptr;        // open from compare_lists on
   std::string refused_;                    // the new-files list as a pattern reaches it
-  std::int64_t total_new_entries_ = 0;
-  RunTotals totals_;  // the lists; the new entries are total_new_entries_
+  RunTotals totals_;
 };
 
 }  // namespace
